@@ -1,0 +1,59 @@
+// The seam between the emulated PC and the machine we really run on.
+//
+// Everything above this header is the game and the little PC it was written
+// for; a Host is what that PC needs from the outside world: time, a way to
+// wait without burning the CPU, a screen to present the surface on, input,
+// a speaker and a way to hand over to another program.  The SDL host drives
+// a real window; the headless host in the tests runs on a virtual clock.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Milliseconds on the host's monotonic clock.
+using Millis = std::int64_t;
+constexpr Millis NO_DEADLINE = -1;
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Monotonic time in milliseconds.
+    virtual Millis now() = 0;
+    // Local time of day in milliseconds since midnight.
+    virtual std::int64_t time_of_day_ms() = 0;
+
+    // Takes every host input event that has arrived, without waiting.  Input
+    // is handed to the platform as it is taken (key_arrival, mouse_moved,
+    // mouse_button in input.hpp), so it is judged with the states of that
+    // moment.  A request to close the program throws ProgramEnd{0}.
+    virtual void pump() = 0;
+
+    // Presents the surface if it changed, then blocks until host input
+    // arrives or the deadline (on the now() clock) passes; NO_DEADLINE waits
+    // for input only.  Takes the input like pump() before returning.
+    virtual void wait(Millis deadline) = 0;
+
+    // The mouse pointer is the host's own and is never drawn into the surface.
+    virtual void set_pointer_visible(bool visible) = 0;
+
+    // Starts a square tone and returns at once; it stops by itself.
+    virtual void start_tone(int frequency_hz, Millis duration) = 0;
+
+    // The end steps: closes the window and gives the desktop back.  Safe to
+    // call more than once.
+    virtual void shutdown() = 0;
+
+    // Replaces this process by the program at path (relative to the current
+    // directory), after shutdown().  Returns only if that failed, with errno
+    // set by the failed exec.
+    virtual void exec_program(const std::string& path) = 0;
+};
+
+// The host the platform talks to; installed once by main() or by a test.
+Host& host();
+void set_host(Host* h);
+
+}  // namespace platform

@@ -1,0 +1,127 @@
+// Input as the game knows it: trapped user keys delivered at poll_events,
+// the ordinary keyboard queue read by read_key, and a mouse driver called
+// through a shared register block.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/flow.hpp"
+#include "platform/host.hpp"
+
+namespace platform {
+
+// ---- Key codes --------------------------------------------------------------
+
+// Shift-flags bits of a key code.
+constexpr std::uint8_t SHIFT_RIGHT = 0x01;
+constexpr std::uint8_t SHIFT_LEFT = 0x02;
+constexpr std::uint8_t SHIFT_EITHER = 0x03;
+constexpr std::uint8_t SHIFT_CTRL = 0x04;
+constexpr std::uint8_t SHIFT_ALT = 0x08;
+constexpr std::uint8_t SHIFT_NUM_LOCK = 0x20;
+constexpr std::uint8_t SHIFT_CAPS_LOCK = 0x40;
+constexpr std::uint8_t SHIFT_EXTENDED = 0x80;
+
+// Set-1 make codes that the platform itself gives a meaning to.
+constexpr std::uint8_t SCAN_CAPS_LOCK = 0x3A;
+constexpr std::uint8_t SCAN_NUM_LOCK = 0x45;
+
+// ---- User keys ----------------------------------------------------------------
+
+constexpr int FIRST_USER_KEY = 15;
+constexpr int LAST_USER_KEY = 25;
+
+using Handler = void (*)();
+
+void reset_keyboard_toggles();
+void define_user_key(int n, std::uint8_t shift_byte, std::uint8_t scan_code);
+void bind_user_key(int n, Handler handler);
+void enable_user_key(int n);
+void disable_user_key(int n);
+
+// The delivery point: runs the handler of the oldest queued user key, nested
+// in whatever called it.  Nearly free when nothing is queued.
+void poll_events();
+
+// Handler endings besides a plain return: the running handler's key is
+// released as on a return, then the interrupted work is abandoned for next.
+// (Abandoning without releasing is plain continue_at.)
+[[noreturn]] void return_and_continue_at(Step next);
+
+// The oldest key of the keyboard queue: one character for a key with a
+// character code, "\0" and the scan code for one without, "" when empty.
+std::string read_key();
+
+// ---- Mouse driver ---------------------------------------------------------------
+
+struct MouseRegisters {
+    std::int16_t ax = 0;
+    std::int16_t bx = 0;
+    std::int16_t cx = 0;
+    std::int16_t dx = 0;
+};
+
+// The one register block the whole program shares.
+MouseRegisters& mouse_registers();
+
+// Calls the driver with the function number in ax (0, 1, 2, 3 or 5).
+void mouse_call(MouseRegisters& regs);
+
+// Whether the pointer is shown (its visibility counter is 0).
+bool pointer_shown();
+
+// ---- Waiting --------------------------------------------------------------------
+
+// Sleeps until host input arrives; returns at once while an event waits for
+// delivery.  Every polling loop of the game passes here between its passes.
+void idle_wait();
+
+// Delivers events (poll_events) while waiting for the given time to pass.
+void pause_with_events(Millis duration);
+
+// ---- The arrival side, called by hosts ------------------------------------------
+
+struct KeyPress {
+    std::uint8_t scan_code = 0;  // set-1 make code
+    bool extended = false;       // sent with the extended prefix
+    // Which of Shift, Ctrl and Alt are down at this moment: SHIFT_LEFT,
+    // SHIFT_RIGHT, SHIFT_CTRL, SHIFT_ALT bits.  The lock states are the
+    // platform's own.
+    std::uint8_t modifiers = 0;
+};
+
+void key_arrival(const KeyPress& press);
+// Positions in surface pixels, already clamped onto the surface.
+void mouse_moved(int x, int y);
+// button: 0 left, 1 right, 2 middle.
+void mouse_button(int button, bool down, int x, int y);
+
+// Counts every key press that has arrived, taken or not; lets a wait for
+// "any key" tell that one came.
+std::uint64_t key_presses_arrived();
+
+// ---- For tests and diagnostics ---------------------------------------------
+
+enum class TrapState { off, on, held };
+struct UserKeyView {
+    bool defined;
+    std::uint8_t shift_byte;
+    std::uint8_t scan_code;
+    Handler handler;
+    TrapState state;
+    bool pending;
+    bool queued;
+};
+UserKeyView user_key(int n);
+bool num_lock_on();
+bool caps_lock_on();
+int keyboard_queue_length();
+int pointer_counter();
+// Depth of handlers running nested in poll_events right now.
+int handler_depth();
+
+// Puts every piece of input state back to its state at start-up.
+void reset_input_state();
+
+}  // namespace platform

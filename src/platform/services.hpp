@@ -1,0 +1,43 @@
+// Record files, numbers from text, tones, the clock, random numbers, and
+// the two ways the program ends.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+constexpr int RECORD_LENGTH = 128;
+
+struct RecordFile {
+    int fd = -1;  // -1: nothing could be opened; every read gives code 0
+};
+
+// Opens the file for record reading; a missing file is created empty first.
+RecordFile open_record_file(std::string_view name);
+// The first width bytes of record k (from 1); bytes past the end, or that
+// cannot be read, are character code 0.
+std::string read_record(const RecordFile& file, int record, int width);
+void close_file(RecordFile& file);
+
+// Leading blanks, tabs and line feeds skipped, then sign, digits, point,
+// digits, exponent; 0 when no number is found.
+double text_to_number(std::string_view text);
+
+// Tone durations are in PC timer ticks of 1/18.2 s.
+constexpr double TICKS_PER_SECOND = 18.2;
+void play_tone(int frequency_hz, int ticks);
+
+double clock_seconds();
+void seed_random(double seed);
+double random_unit();
+
+// Ends this program and starts the named program of the current directory
+// in its place; a program that cannot be run gets the failure report.
+[[noreturn]] void run_program(std::string_view name);
+[[noreturn]] void end_program();
+
+// Puts the tone and random state back to their state at start-up.
+void reset_services_state();
+
+}  // namespace platform
