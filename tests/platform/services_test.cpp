@@ -1,0 +1,229 @@
+// Record files, numbers from text, tones, the clock and random numbers.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/input.hpp"
+#include "platform/services.hpp"
+
+namespace {
+
+using namespace platform;
+using namespace std::string_literals;
+
+struct ClockHost final : Host {
+    Millis clock = 0;
+    std::int64_t day_ms = 0;
+    struct Tone {
+        Millis start;
+        int hz;
+        Millis duration;
+    };
+    std::vector<Tone> tones;
+    Millis now() override { return clock; }
+    std::int64_t time_of_day_ms() override { return day_ms; }
+    void pump() override {}
+    void wait(Millis deadline) override {
+        if (deadline != NO_DEADLINE) clock = std::max(clock, deadline);
+    }
+    void set_pointer_visible(bool) override {}
+    void start_tone(int hz, Millis duration) override { tones.push_back({clock, hz, duration}); }
+    void shutdown() override {}
+    void exec_program(const std::string&) override {}
+};
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kruxola-files-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string file(const std::string& name) const { return (std::filesystem::path(path_) / name).string(); }
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(file(name), std::ios::binary) << bytes;
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::string read_field(const std::string& path, int record, int width) {
+    RecordFile f = open_record_file(path);
+    std::string field = read_record(f, record, width);
+    close_file(f);
+    return field;
+}
+
+// ---- Record files -------------------------------------------------------------------
+
+struct RecordCase {
+    const char* what;
+    std::string contents;
+    int record;
+    int width;
+    std::string expected;
+};
+
+class RecordTest : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(RecordTest, FieldIsTheRecordsFirstBytesWithCodeZeroPastTheEnd) {
+    const RecordCase& c = GetParam();
+    TempDir dir;
+    dir.write("f", c.contents);
+    EXPECT_EQ(read_field(dir.file("f"), c.record, c.width), c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RecordTest,
+    ::testing::Values(
+        RecordCase{"record 2 of a 130-byte file", std::string(128, 'x') + "AB", 2, 5, "AB\0\0\0"s},
+        RecordCase{"empty file", "", 1, 20, std::string(20, '\0')},
+        RecordCase{"record 1 of a long file", "12345678901234567890123", 1, 20, "12345678901234567890"},
+        RecordCase{"record 3 of a 300-byte file", std::string(256, '.') + "Alexander!" + std::string(34, '#'), 3, 10,
+                   "Alexander!"},
+        RecordCase{"record 4 of a 300-byte file", std::string(300, 'n'), 4, 10, std::string(10, '\0')},
+        RecordCase{"record 2 of exactly 128 bytes", std::string(128, '7'), 2, 5, std::string(5, '\0')},
+        RecordCase{"record 2 of 129 bytes", std::string(128, '7') + "3", 2, 5, "3\0\0\0\0"s}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(RecordFiles, MissingFileIsCreatedEmptyAndReadsAsCodeZero) {
+    TempDir dir;
+    const std::string path = dir.file("data.DAT");
+    EXPECT_EQ(read_field(path, 1, 20), std::string(20, '\0'));
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+}
+
+TEST(RecordFiles, ReadOnlyFileIsReadAndLeftAlone) {
+    TempDir dir;
+    dir.write("data.DAT", "2");
+    ::chmod(dir.file("data.DAT").c_str(), 0444);
+    EXPECT_EQ(read_field(dir.file("data.DAT"), 1, 3), "2\0\0"s);
+}
+
+TEST(RecordFiles, DirectoryOrUncreatableFileReadsAsCodeZero) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("data.DAT"));
+    EXPECT_EQ(read_field(dir.file("data.DAT"), 1, 20), std::string(20, '\0'));
+
+    const std::string locked = dir.file("locked");
+    std::filesystem::create_directory(locked);
+    ::chmod(locked.c_str(), 0555);
+    if (::geteuid() != 0) {  // root may create files anywhere
+        EXPECT_EQ(read_field(locked + "/data.DAT", 2, 5), std::string(5, '\0'));
+        EXPECT_FALSE(std::filesystem::exists(locked + "/data.DAT"));
+    }
+    ::chmod(locked.c_str(), 0755);
+}
+
+TEST(RecordFiles, FifoOfThatNameDoesNotHang) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("data.DAT").c_str(), 0644), 0);
+    EXPECT_EQ(read_field(dir.file("data.DAT"), 1, 4), std::string(4, '\0'));
+}
+
+// ---- text_to_number ---------------------------------------------------------------
+
+struct NumberCase {
+    std::string text;
+    double expected;
+};
+
+class NumberTest : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberTest, ReadsTheLeadingNumber) {
+    const NumberCase& c = GetParam();
+    const double got = text_to_number(c.text);
+    if (std::isinf(c.expected)) {
+        EXPECT_TRUE(std::isinf(got)) << c.text;
+    } else {
+        EXPECT_DOUBLE_EQ(got, c.expected) << c.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NumberTest,
+    ::testing::Values(NumberCase{"1" + std::string(19, '\0'), 1}, NumberCase{std::string(20, '\0'), 0},
+                      NumberCase{" 2   ", 2}, NumberCase{"2" + std::string(19, ' '), 2}, NumberCase{"3    ", 3},
+                      NumberCase{"", 0}, NumberCase{"abc", 0}, NumberCase{"-0", 0}, NumberCase{"2.", 2},
+                      NumberCase{" +3", 3}, NumberCase{"\t\n 12x", 12}, NumberCase{"-7", -7},
+                      NumberCase{"1.5e1", 15}, NumberCase{"2D2", 200}, NumberCase{"1e", 1}, NumberCase{"1e+", 1},
+                      NumberCase{".5", 0.5}, NumberCase{".", 0}, NumberCase{"+", 0}, NumberCase{"- 1", 0},
+                      NumberCase{"1 2", 1}, NumberCase{"\r2", 0}, NumberCase{"1e999", std::numeric_limits<double>::infinity()},
+                      NumberCase{"1e-999", 0}, NumberCase{std::string(400, '9'), std::numeric_limits<double>::infinity()},
+                      NumberCase{std::string(300, '0') + "2", 2}, NumberCase{"0x10", 0}, NumberCase{"inf", 0},
+                      NumberCase{"nan", 0}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(TextToNumber, HugeExponentDigitRunsStayDefined) {
+    EXPECT_TRUE(std::isinf(text_to_number("1e" + std::string(5000, '9'))));
+    EXPECT_EQ(text_to_number("1e-" + std::string(5000, '9')), 0.0);
+}
+
+// ---- Tones ------------------------------------------------------------------------------
+
+TEST(Tones, SecondToneWaitsForTheFirstAndReturnsWhileItSounds) {
+    ClockHost h;
+    set_host(&h);
+    reset_services_state();
+    h.clock = 1000;
+    play_tone(870, 3);
+    EXPECT_EQ(h.clock, 1000);  // the first returns at once
+    play_tone(570, 2);
+    set_host(nullptr);
+    ASSERT_EQ(h.tones.size(), 2u);
+    EXPECT_EQ(h.tones[0].hz, 870);
+    EXPECT_EQ(h.tones[0].duration, 165);  // 3 ticks of 1/18.2 s
+    EXPECT_EQ(h.tones[1].hz, 570);
+    EXPECT_EQ(h.tones[1].duration, 110);
+    EXPECT_EQ(h.tones[1].start, h.tones[0].start + h.tones[0].duration);  // never together
+    EXPECT_EQ(h.clock, h.tones[1].start);  // and the second returns as it starts
+}
+
+// ---- Clock and random numbers ---------------------------------------------------------------
+
+TEST(Clock, SecondsSinceMidnightInHundredths) {
+    ClockHost h;
+    set_host(&h);
+    h.day_ms = (13 * 3600 + 5 * 60 + 7) * 1000LL + 459;
+    EXPECT_DOUBLE_EQ(clock_seconds(), 13 * 3600 + 5 * 60 + 7 + 0.45);
+    set_host(nullptr);
+}
+
+TEST(Random, ThreeWayDrawIsUniformAndSeedsRepeat) {
+    seed_random(36000.25);
+    std::array<int, 3> counts{};
+    constexpr int DRAWS = 300000;
+    for (int i = 0; i < DRAWS; ++i) {
+        const double u = random_unit();
+        ASSERT_GE(u, 0.0);
+        ASSERT_LT(u, 1.0);
+        ++counts[static_cast<std::size_t>(std::floor(3 * u))];
+    }
+    // Each third within 1.5 % of its expected count (about six standard
+    // deviations: a fair generator never fails this, a biased one does).
+    for (int c : counts) EXPECT_NEAR(c, DRAWS / 3, DRAWS / 3 * 0.015);
+
+    seed_random(123.45);
+    const double a = random_unit();
+    seed_random(123.46);
+    const double b = random_unit();
+    seed_random(123.45);
+    EXPECT_EQ(random_unit(), a);
+    EXPECT_NE(a, b);
+}
+
+}  // namespace
