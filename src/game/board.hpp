@@ -1,0 +1,72 @@
+// The logical board both modes play on: nine cells, two numberings of them,
+// the eight lines in the one order in which they are always tested, and the
+// counters of a series.  Nothing here draws.
+#pragma once
+
+#include <array>
+#include <optional>
+
+namespace game {
+
+enum Mark : int { EMPTY = 0, MARK_ONE = -1, MARK_TWO = -2 };
+
+// The order of this enumeration is the test order: when one move completes
+// two lines, the one that comes first here is reported.
+enum WinLine : int {
+    TOP_ROW,
+    MIDDLE_ROW,
+    BOTTOM_ROW,
+    LEFT_COLUMN,
+    MIDDLE_COLUMN,
+    RIGHT_COLUMN,
+    FALLING_DIAGONAL,
+    RISING_DIAGONAL,
+};
+constexpr int WIN_LINE_COUNT = 8;
+
+// The cell indexes of each line, ascending, by WinLine.
+constexpr std::array<std::array<int, 3>, WIN_LINE_COUNT> WIN_LINE_CELLS{{
+    {1, 4, 7},  // TOP_ROW
+    {2, 5, 8},  // MIDDLE_ROW
+    {3, 6, 9},  // BOTTOM_ROW
+    {1, 2, 3},  // LEFT_COLUMN
+    {4, 5, 6},  // MIDDLE_COLUMN
+    {7, 8, 9},  // RIGHT_COLUMN
+    {1, 5, 9},  // FALLING_DIAGONAL
+    {3, 5, 7},  // RISING_DIAGONAL
+}};
+
+struct CompletedLine {
+    int mark;
+    WinLine line;
+};
+
+// Cells by cell index 1..9: column by column from the left, top to bottom
+// within a column.  cell[0] is unused.
+struct Board {
+    std::array<int, 10> cell{};
+};
+
+struct Series {
+    Board board;
+    int score_one = 0;  // the first player's won games (left side)
+    int score_two = 0;  // the second player's or the computer's (right side)
+    // One-player mode only: marks on the board in the current game.
+    int move_count = 0;
+    // Set while a one-player series is played; clear in two-player mode.
+    bool mode_marker = false;
+};
+Series& series();
+
+// Keypad digit 1..9 to cell index 1..9 and back.
+int cell_of_digit(int d);
+int digit_of_cell(int c);
+
+// All eight lines of first_mark in order, then all eight of the other mark.
+std::optional<CompletedLine> find_completed_line(int first_mark);
+// One-player mode (mode marker set): the move count has reached 9.
+// Two-player mode: no cell is EMPTY.
+bool board_is_full();
+void clear_board();
+
+}  // namespace game

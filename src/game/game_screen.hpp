@@ -1,0 +1,43 @@
+// The game screen shared by both modes: frame, board grid, the two sides
+// with their icons and labels, the score line, the mark images pasted into
+// cells and the turn arrows.
+#pragma once
+
+#include <array>
+
+#include "platform/screen.hpp"
+
+namespace game {
+
+enum class Mode { one_player, two_player };
+
+// Clears the surface and draws everything but names, controls, score line,
+// marks and arrow; captures both mark images from the icons.  Leaves the
+// current colour at light green and the cursor on row 4.
+void draw_game_frame(Mode mode);
+// Score one, ":", score two at row 3, column 36, in the current colour.
+void print_score_line();
+// Pastes the image of mark (MARK_ONE or MARK_TWO) by exclusive-or into the
+// cell of keypad digit 1..9.
+void paste_mark(int digit, int mark);
+// Pastes every pending MARK_ONE, then every pending MARK_TWO, emptying the
+// slots as it goes.
+void redraw_pending_marks();
+// The board by keypad digit into the snapshot, and the snapshot pasted back
+// (crosses' slots first, then rings'; the snapshot is kept).
+void take_board_snapshot();
+void redraw_board_snapshot();
+// Moves the turn arrow to the first player's (left) or to the second
+// player's (right) side; both hide the pointer while they draw.
+void show_turn_arrow_left();
+void show_turn_arrow_right();
+
+struct GameScreen {
+    platform::ImageBlock mark_one_image, mark_two_image;
+    // Both lists by keypad digit 1..9; [0] unused.
+    std::array<int, 10> pending_marks{};
+    std::array<int, 10> board_snapshot{};
+};
+GameScreen& game_screen();
+
+}  // namespace game
