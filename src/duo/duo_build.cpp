@@ -1,0 +1,126 @@
+// The two-player screen, built afresh for every game and for every game
+// resumed after the give-up question.
+
+#include <array>
+#include <cstdint>
+
+#include "data/settings.hpp"
+#include "dialogs/dialogs.hpp"
+#include "duo/duo.hpp"
+#include "duo/layout.hpp"
+#include "game/board.hpp"
+#include "game/game_screen.hpp"
+#include "platform/flow.hpp"
+#include "platform/input.hpp"
+#include "platform/screen.hpp"
+
+namespace duo {
+
+DuoState& duo_state() {
+    static DuoState state;
+    return state;
+}
+
+namespace {
+
+template <int Digit>
+void key_move() {
+    duo_key_move(Digit);
+}
+
+struct GameKey {
+    int user_key;
+    std::uint8_t scan_code;  // keypad with Num Lock off, which start-up ensures
+    platform::Handler handler;
+};
+
+constexpr std::array<GameKey, 10> GAME_KEYS = {{
+    {15, 79, key_move<1>},
+    {16, 80, key_move<2>},
+    {17, 81, key_move<3>},
+    {18, 75, key_move<4>},
+    {19, 76, key_move<5>},
+    {20, 77, key_move<6>},
+    {21, 71, key_move<7>},
+    {22, 72, key_move<8>},
+    {23, 73, key_move<9>},
+    {24, 1, dialogs::give_up_duo},
+}};
+
+struct SideText {
+    int colour;
+    int column;
+};
+constexpr SideText LEFT_SIDE = {platform::MAGENTA, 5};
+constexpr SideText RIGHT_SIDE = {platform::LIGHT_GREEN, 65};
+constexpr int NAME_ROW = 11;
+
+void print_player(SideText side, const std::string& name, const char* control) {
+    platform::set_text_colour(side.colour);
+    platform::set_cursor(NAME_ROW, side.column);
+    platform::print_text(name, platform::LINE_END);
+    platform::set_cursor_column(side.column);
+    platform::print_text(control, platform::LINE_END);
+}
+
+}  // namespace
+
+void duo_build() {
+    DuoState& state = duo_state();
+    // Whatever game ended before has been dealt with by whoever came here.
+    state.game_finished = false;
+
+    game::series().mode_marker = false;
+    game::draw_game_frame(game::Mode::two_player);
+    layout::show_pointer();
+    game::take_board_snapshot();
+    game::print_score_line();
+
+    for (const GameKey& k : GAME_KEYS) {
+        platform::define_user_key(k.user_key, 0, k.scan_code);
+        platform::bind_user_key(k.user_key, k.handler);
+    }
+
+    // Read afresh for every screen, so that a change made by the control
+    // setup during a series takes effect at its next game.
+    state.control_setting = data::read_control_setting();
+
+    layout::hide_pointer();
+
+    const data::Settings& names = data::settings();
+    const bool mouse_first = layout::first_player_on_mouse();
+    print_player(LEFT_SIDE, names.first_name, mouse_first ? "with mouse" : "with num pad");
+    print_player(RIGHT_SIDE, names.second_name, mouse_first ? "with num pad" : "with mouse");
+
+    if (mouse_first) {
+        // The mouse player places MARK_TWO; the first player's marks are
+        // crosses in every layout, so the images change places.
+        game::GameScreen& screen = game::game_screen();
+        screen.mark_two_image = platform::capture_block(45, 75, 105, 135);
+        screen.mark_one_image = platform::capture_block(530, 75, 590, 135);
+    }
+
+    game::redraw_board_snapshot();
+    layout::show_pointer();
+
+    if (state.turn_record == KEYPAD_TURN) platform::continue_at(duo_keypad_turn);
+    if (state.turn_record == MOUSE_TURN) platform::continue_at(duo_mouse_turn);
+    // A series that has had no move yet: the first player opens it.
+    platform::continue_at(mouse_first ? duo_mouse_turn : duo_keypad_turn);
+}
+
+void duo_resume_after_no() {
+    DuoState& state = duo_state();
+    if (state.game_finished) {
+        // The question came at the continue prompt: the game is over and
+        // scored, so go on to the next one as the Space bar would have.
+        game::clear_board();
+        state.turn_record = state.next_turn_record;
+        state.game_finished = false;
+    } else if (state.turn_record != MOUSE_TURN) {
+        state.turn_record = KEYPAD_TURN;
+    }
+    platform::continue_at(duo_build);
+}
+
+}  // namespace duo

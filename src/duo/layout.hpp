@@ -1,0 +1,43 @@
+// What the two-player files share: which control the first player uses, and
+// the pointer calls around drawing.
+#pragma once
+
+#include <string>
+
+#include "data/settings.hpp"
+#include "duo/duo.hpp"
+#include "game/board.hpp"
+#include "platform/input.hpp"
+
+namespace duo::layout {
+
+// Setting 2 puts the first player on the mouse.  Every other value, 1 and
+// the 0 of a missing or empty settings file included, plays with the first
+// player on the keypad: a player who never ran the control setup still gets
+// a playable series.
+inline bool first_player_on_mouse() { return data::is_setting(duo_state().control_setting, 2); }
+
+// The keypad player always places MARK_ONE and the mouse player MARK_TWO,
+// so the first player's mark follows the control layout.
+inline int first_players_mark() { return first_player_on_mouse() ? game::MARK_TWO : game::MARK_ONE; }
+
+inline std::string first_players_control() { return first_player_on_mouse() ? MOUSE_TURN : KEYPAD_TURN; }
+
+inline void mouse_function(int function) {
+    platform::MouseRegisters& regs = platform::mouse_registers();
+    regs.ax = static_cast<std::int16_t>(function);
+    platform::mouse_call(regs);
+}
+inline void show_pointer() { mouse_function(1); }
+inline void hide_pointer() { mouse_function(2); }
+
+// User keys 15..23 are keypad digits 1..9; 24 is Esc.
+constexpr int FIRST_DIGIT_KEY = 15;
+constexpr int LAST_DIGIT_KEY = 23;
+constexpr int ESC_KEY = 24;
+
+inline void disable_digit_keys() {
+    for (int n = FIRST_DIGIT_KEY; n <= LAST_DIGIT_KEY; ++n) platform::disable_user_key(n);
+}
+
+}  // namespace duo::layout
