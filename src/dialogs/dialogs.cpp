@@ -1,0 +1,251 @@
+#include "dialogs/dialogs.hpp"
+
+#include <cstdint>
+
+#include "duo/duo.hpp"
+#include "platform/flow.hpp"
+#include "platform/input.hpp"
+#include "platform/screen.hpp"
+#include "shell/shell.hpp"
+#include "solo/solo.hpp"
+
+namespace dialogs {
+
+namespace {
+
+using namespace platform;
+
+DialogState g_dialog;
+
+// ---- The box ----------------------------------------------------------------
+
+struct Fill {
+    int colour;
+    int x1, y1, x2, y2;
+};
+// Light grey band, dark grey band, black field.
+constexpr Fill BOX[] = {
+    {LIGHT_GREY, 200, 180, 440, 280},
+    {DARK_GREY, 203, 183, 437, 277},
+    {BLACK, 206, 186, 434, 274},
+};
+
+constexpr int TITLE_ROW = 13;
+constexpr int TITLE_COLUMN = 34;
+constexpr int BUTTON_ROW = 16;
+constexpr int YES_COLUMN = 35;
+constexpr int NO_COLUMN = 44;
+
+// The highlight frames around the buttons.  A press belongs to a button only
+// strictly inside its frame.
+struct Frame {
+    int left, top, right, bottom;
+    bool holds(int x, int y) const { return x > left && x < right && y > top && y < bottom; }
+};
+constexpr Frame YES_FRAME = {250, 235, 315, 259};
+constexpr Frame NO_FRAME = {320, 235, 385, 259};
+// Where the flood fill that erases each frame starts: a pixel of its left
+// edge (the frame lies on the black field, which bounds the fill).
+constexpr int YES_ERASE_X = 250, YES_ERASE_Y = 235;
+constexpr int NO_ERASE_X = 320, NO_ERASE_Y = 236;
+
+constexpr std::string_view GIVE_UP_TITLE = "   GIVE UP  ?  ";
+constexpr std::string_view EXIT_TITLE = "  EXIT GAME ?  ";
+
+// ---- Keys and mouse ---------------------------------------------------------
+
+constexpr int KEY_LEFT = 16;
+constexpr int KEY_RIGHT = 17;
+constexpr int KEY_ENTER = 18;
+constexpr std::uint8_t SCAN_LEFT = 75;
+constexpr std::uint8_t SCAN_RIGHT = 77;
+constexpr std::uint8_t SCAN_ENTER = 28;
+
+constexpr std::int16_t MOUSE_SHOW = 1;
+constexpr std::int16_t MOUSE_HIDE = 2;
+constexpr std::int16_t MOUSE_PRESSES = 5;
+constexpr std::int16_t LEFT_BUTTON = 0;
+
+void mouse(std::int16_t function) {
+    MouseRegisters& regs = mouse_registers();
+    regs.ax = function;
+    mouse_call(regs);
+}
+
+// ---- The three questions' answers ---------------------------------------------
+
+void confirm_give_up_solo();
+void confirm_give_up_duo();
+void confirm_exit_choice();
+
+// The choice that the open question answers with.
+int& open_choice() {
+    DialogState& d = dialog_state();
+    if (d.confirm == confirm_give_up_solo) return d.solo_choice;
+    if (d.confirm == confirm_exit_choice) return d.exit_choice;
+    return d.duo_choice;
+}
+
+// The arrows and the mouse change one and the same choice.  The two-player
+// give-up choice is always kept up to date, the one-player one while the
+// one-player question has been asked in this series; on top of that the
+// open question always gets it, so that the answer is always the button
+// its box shows framed (the exit question included).
+void store_choice(int choice) {
+    DialogState& d = dialog_state();
+    d.duo_choice = choice;
+    if (d.give_up_flag) d.solo_choice = choice;
+    open_choice() = choice;
+}
+
+void frame_yes() {
+    set_text_colour(CYAN);
+    draw_box(YES_FRAME.left, YES_FRAME.top, YES_FRAME.right, YES_FRAME.bottom);
+}
+
+void frame_no() {
+    set_text_colour(CYAN);
+    draw_box(NO_FRAME.left, NO_FRAME.top, NO_FRAME.right, NO_FRAME.bottom);
+}
+
+// A press that did not confirm selects what lies under it, if anything.
+void select_by_press(int x, int y) {
+    if (YES_FRAME.holds(x, y)) {
+        store_choice(CHOICE_YES);
+        mouse(MOUSE_HIDE);
+        frame_yes();
+        flood_fill(NO_ERASE_X, NO_ERASE_Y, BLACK);
+        mouse(MOUSE_SHOW);
+    } else if (NO_FRAME.holds(x, y)) {
+        store_choice(CHOICE_NO);
+        mouse(MOUSE_HIDE);
+        frame_no();
+        flood_fill(YES_ERASE_X, YES_ERASE_Y, BLACK);
+        mouse(MOUSE_SHOW);
+    }
+}
+
+// Waits until one look at the left button finds exactly one press since the
+// look before; two or more in one look are taken as no answer.  The dialog's
+// keys are delivered meanwhile.
+void wait_for_one_press() {
+    MouseRegisters& regs = mouse_registers();
+    regs.bx = 0;
+    for (;;) {
+        poll_events();
+        regs.ax = MOUSE_PRESSES;
+        regs.bx = LEFT_BUTTON;
+        mouse_call(regs);
+        if (regs.bx == 1) return;
+        idle_wait();
+    }
+}
+
+void confirm_give_up_solo() {
+    mouse(MOUSE_HIDE);
+    if (dialog_state().solo_choice == CHOICE_YES) continue_at(shell::shell_restart);
+    continue_at(solo::solo_resume);
+}
+
+void confirm_give_up_duo() {
+    mouse(MOUSE_HIDE);
+    if (dialog_state().duo_choice == CHOICE_YES) continue_at(shell::shell_restart);
+    // The two-player mode knows where its game stood: in a turn, the same
+    // player moves again on a rebuilt screen; at the continue prompt of a
+    // finished game, the next game starts as the space bar would start it.
+    continue_at(duo::duo_resume_after_no);
+}
+
+void confirm_exit_choice() {
+    mouse(MOUSE_HIDE);
+    if (dialog_state().exit_choice == CHOICE_YES) continue_at(shell::farewell_screen);
+    continue_at(shell::shell_restart);
+}
+
+}  // namespace
+
+DialogState& dialog_state() { return g_dialog; }
+
+void run_yes_no_dialog(std::string_view title, ConfirmChoice confirm) {
+    dialog_state().confirm = confirm;
+    open_choice() = CHOICE_NO;
+
+    define_user_key(KEY_LEFT, SHIFT_EXTENDED, SCAN_LEFT);
+    define_user_key(KEY_RIGHT, SHIFT_EXTENDED, SCAN_RIGHT);
+    define_user_key(KEY_ENTER, 0, SCAN_ENTER);
+    bind_user_key(KEY_LEFT, select_yes);
+    bind_user_key(KEY_RIGHT, select_no);
+    bind_user_key(KEY_ENTER, confirm);
+
+    // Only the box's own keys: no keypad digit or Esc reaches the game
+    // behind it, no menu key the menu.
+    enable_user_key(KEY_LEFT);
+    enable_user_key(KEY_RIGHT);
+    enable_user_key(KEY_ENTER);
+    for (const int n : {15, 19, 20, 21, 22, 23, 24}) disable_user_key(n);
+
+    for (const Fill& f : BOX) {
+        set_text_colour(f.colour);
+        fill_box(f.x1, f.y1, f.x2, f.y2);
+    }
+
+    set_text_colour(WHITE);
+    set_cursor(TITLE_ROW, TITLE_COLUMN);
+    print_text(title, LINE_END);
+
+    select_no();  // frames the default answer and leaves cyan current
+
+    set_cursor(BUTTON_ROW, YES_COLUMN);
+    print_text("Yes", LINE_END);
+    set_cursor(BUTTON_ROW, NO_COLUMN);
+    print_text("No", LINE_END);
+
+    mouse(MOUSE_SHOW);
+
+    // The first press only selects; from then on a press on the framed
+    // button confirms it, and any other press selects what lies under it.
+    MouseRegisters& regs = mouse_registers();
+    wait_for_one_press();
+    select_by_press(regs.cx, regs.dx);
+    for (;;) {
+        wait_for_one_press();
+        const int x = regs.cx;
+        const int y = regs.dx;
+        const int choice = open_choice();
+        if ((choice == CHOICE_YES && YES_FRAME.holds(x, y)) || (choice == CHOICE_NO && NO_FRAME.holds(x, y))) {
+            confirm();
+        }
+        select_by_press(x, y);
+    }
+}
+
+void select_yes() {
+    store_choice(CHOICE_YES);
+    mouse(MOUSE_HIDE);
+    flood_fill(NO_ERASE_X, NO_ERASE_Y, BLACK);
+    frame_yes();
+    mouse(MOUSE_SHOW);
+}
+
+void select_no() {
+    store_choice(CHOICE_NO);
+    mouse(MOUSE_HIDE);
+    flood_fill(YES_ERASE_X, YES_ERASE_Y, BLACK);
+    frame_no();
+    mouse(MOUSE_SHOW);
+}
+
+void give_up_solo() {
+    dialog_state().give_up_flag = true;
+    mouse(MOUSE_HIDE);
+    run_yes_no_dialog(GIVE_UP_TITLE, confirm_give_up_solo);
+}
+
+void give_up_duo() {
+    mouse(MOUSE_HIDE);
+    run_yes_no_dialog(GIVE_UP_TITLE, confirm_give_up_duo);
+}
+
+void confirm_exit() { run_yes_no_dialog(EXIT_TITLE, confirm_exit_choice); }
+
+}  // namespace dialogs

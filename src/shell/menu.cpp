@@ -1,0 +1,186 @@
+// The main menu: four items, one framed, moved with the grey arrows or the
+// left mouse button, activated with Enter or a press on the framed item.
+//
+// Every redraw of the frames is one uninterrupted step: no key handler runs
+// in the middle of it, so the frame on the screen and the selected item can
+// never disagree.  A key that arrives meanwhile is delivered right after,
+// and Enter then activates the item that is framed by then.
+#include <array>
+#include <cstdint>
+
+#include "data/settings.hpp"
+#include "dialogs/dialogs.hpp"
+#include "duo/duo.hpp"
+#include "game/board.hpp"
+#include "platform/flow.hpp"
+#include "platform/input.hpp"
+#include "platform/screen.hpp"
+#include "platform/services.hpp"
+#include "shell/shell.hpp"
+#include "solo/solo.hpp"
+
+namespace shell {
+
+namespace {
+
+using namespace platform;
+
+constexpr int ITEM_COUNT = 4;
+
+// Each item's highlight frame runs from x 250 to 400 between its top and
+// bottom line; a press counts for the item only strictly inside the frame.
+constexpr int FRAME_LEFT = 250;
+constexpr int FRAME_RIGHT = 400;
+struct ItemFrame {
+    int top;
+    int bottom;
+};
+constexpr std::array<ItemFrame, ITEM_COUNT> FRAMES = {{
+    {172, 192},  // ONE PLAYER MODE
+    {204, 224},  // TWO PLAYER MODE
+    {236, 256},  // CONTROL SETUP
+    {268, 288},  // EXIT GAME
+}};
+
+enum Item : int { ONE_PLAYER = 1, TWO_PLAYER = 2, CONTROL_SETUP = 3, EXIT_GAME = 4 };
+
+// The menu keys.
+constexpr int KEY_DOWN = 16;
+constexpr int KEY_UP = 17;
+constexpr int KEY_ENTER = 18;
+constexpr int KEY_ESC = 24;
+constexpr std::uint8_t EXTENDED = SHIFT_EXTENDED;
+constexpr std::uint8_t SCAN_DOWN = 80;
+constexpr std::uint8_t SCAN_UP = 72;
+constexpr std::uint8_t SCAN_ENTER = 28;
+constexpr std::uint8_t SCAN_ESC = 1;
+
+// Mouse driver functions.
+constexpr std::int16_t MOUSE_RESET = 0;
+constexpr std::int16_t MOUSE_SHOW = 1;
+constexpr std::int16_t MOUSE_HIDE = 2;
+constexpr std::int16_t MOUSE_PRESSES = 5;
+constexpr std::int16_t LEFT_BUTTON = 0;
+
+constexpr int MOUSE_SETTING = 2;
+
+void mouse(std::int16_t function) {
+    MouseRegisters& regs = mouse_registers();
+    regs.ax = function;
+    mouse_call(regs);
+}
+
+const ItemFrame& frame_of(int item) { return FRAMES[static_cast<std::size_t>(item - 1)]; }
+
+// The item whose press area holds the point, 0 for none.
+int item_at(int x, int y) {
+    for (int item = 1; item <= ITEM_COUNT; ++item) {
+        const ItemFrame& f = frame_of(item);
+        if (x > FRAME_LEFT && x < FRAME_RIGHT && y > f.top && y < f.bottom) return item;
+    }
+    return 0;
+}
+
+// Frames the item and erases the other three frames, in ascending order.
+// A frame lies on the black panel, so a flood fill in black from its
+// top-left corner takes the whole outline away, and does nothing where no
+// frame is.
+void frame_item(int item) {
+    mouse(MOUSE_HIDE);
+    const ItemFrame& f = frame_of(item);
+    draw_box(FRAME_LEFT, f.top, FRAME_RIGHT, f.bottom);
+    for (int other = 1; other <= ITEM_COUNT; ++other) {
+        if (other != item) flood_fill(FRAME_LEFT, frame_of(other).top, BLACK);
+    }
+    mouse(MOUSE_SHOW);
+}
+
+void select_item(int item) {
+    shell_state().selected_item = item;
+    frame_item(item);
+}
+
+// Waits for exactly one press of the left button since the last look; the
+// menu keys are delivered meanwhile.  The press position is left in cx, dx.
+void wait_for_click() {
+    MouseRegisters& regs = mouse_registers();
+    for (;;) {
+        poll_events();
+        regs.ax = MOUSE_PRESSES;
+        regs.bx = LEFT_BUTTON;
+        mouse_call(regs);
+        if (regs.bx == 1) return;
+        idle_wait();
+    }
+}
+
+}  // namespace
+
+void menu_start() {
+    mouse(MOUSE_RESET);
+
+    define_user_key(KEY_DOWN, EXTENDED, SCAN_DOWN);
+    define_user_key(KEY_UP, EXTENDED, SCAN_UP);
+    define_user_key(KEY_ENTER, 0, SCAN_ENTER);
+    bind_user_key(KEY_DOWN, menu_down);
+    bind_user_key(KEY_UP, menu_up);
+    bind_user_key(KEY_ENTER, menu_activate);
+    enable_user_key(KEY_DOWN);
+    enable_user_key(KEY_UP);
+    enable_user_key(KEY_ENTER);
+    for (const int n : {15, 19, 20, 21, 22, 23, 24}) disable_user_key(n);
+
+    mouse(MOUSE_SHOW);
+
+    duo::duo_state().turn_record.clear();
+    shell_state().selected_item = ONE_PLAYER;
+
+    MouseRegisters& regs = mouse_registers();
+    for (;;) {
+        // The first pass looks at whatever position the previous screen's
+        // last mouse call left in the registers: a dialog answered with a
+        // click brings the menu back with the item under that click framed.
+        const int item = item_at(regs.cx, regs.dx);
+        if (item != 0) select_item(item);
+
+        wait_for_click();
+        const int pressed = item_at(regs.cx, regs.dx);
+        if (pressed != 0 && pressed == shell_state().selected_item) menu_activate();
+    }
+}
+
+void menu_down() {
+    const int next = shell_state().selected_item % ITEM_COUNT + 1;
+    select_item(next);
+}
+
+void menu_up() {
+    const int previous = (shell_state().selected_item + ITEM_COUNT - 2) % ITEM_COUNT + 1;
+    select_item(previous);
+}
+
+void menu_activate() {
+    mouse(MOUSE_HIDE);
+    switch (shell_state().selected_item) {
+        case ONE_PLAYER:
+            game::series().mode_marker = true;
+            if (data::is_setting(data::settings().control_setting, MOUSE_SETTING)) {
+                // Mouse play has no keypad set-up to bind Esc; bind it here
+                // so that the game can be given up.
+                define_user_key(KEY_ESC, 0, SCAN_ESC);
+                bind_user_key(KEY_ESC, dialogs::give_up_solo);
+                continue_at(solo::solo_mouse_setup);
+            }
+            continue_at(solo::solo_keypad_setup);
+        case TWO_PLAYER:
+            continue_at(duo::duo_build);
+        case CONTROL_SETUP:
+            control_setup_handoff();
+        case EXIT_GAME:
+            continue_at(dialogs::confirm_exit);
+        default:
+            break;  // nothing else is ever framed
+    }
+}
+
+}  // namespace shell
