@@ -1,0 +1,62 @@
+#include "game/game_over.hpp"
+
+#include "game/board.hpp"
+#include "game/pointer.hpp"
+#include "platform/flow.hpp"
+#include "platform/input.hpp"
+#include "platform/screen.hpp"
+#include "solo/solo.hpp"
+
+namespace game {
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* CONTINUE_PROMPT = "PRESS SPACE BAR TO CONTINUE . . .";
+
+void print_continue_prompt() {
+    set_cursor(28, 5);
+    print_text(CONTINUE_PROMPT, LINE_END);
+}
+
+}  // namespace
+
+void wait_for_continue() {
+    // Keys typed during the last move or the announcement must not end the
+    // wait the moment it starts.
+    for (int i = 0; i < 4; ++i) read_key();
+
+    MouseRegisters& regs = mouse_registers();
+    regs.ax = 3;
+    regs.bx = 0;
+    for (;;) {
+        poll_events();
+        if (read_key() == " ") return;
+        // Right or middle button held down (alone or with the left).
+        if (regs.bx >= 2) return;
+        regs.ax = 3;
+        mouse_call(regs);
+        if (regs.bx >= 2) continue;
+        idle_wait();
+    }
+}
+
+void solo_game_over() {
+    series().move_count = 0;
+    print_continue_prompt();
+    wait_for_continue();
+    clear_board();
+    continue_at(solo::solo_state().solo_mouse_flag ? solo::solo_mouse_setup : solo::solo_keypad_setup);
+}
+
+void duo_game_over() {
+    for (int n = 15; n <= 23; ++n) disable_user_key(n);
+    print_continue_prompt();
+    show_pointer();
+    wait_for_continue();
+    clear_board();
+    hide_pointer();
+}
+
+}  // namespace game

@@ -1,0 +1,145 @@
+#include "game/game_screen.hpp"
+
+#include "game/board.hpp"
+#include "game/pointer.hpp"
+
+namespace game {
+
+using namespace platform;
+
+GameScreen& game_screen() {
+    static GameScreen g;
+    return g;
+}
+
+namespace {
+
+struct Segment {
+    int x1, y1, x2, y2;
+};
+
+// The cross icon: two thick crossing bars, each drawn as its centre line,
+// two parallel side lines 5 pixels off and short ticks closing the ends.
+constexpr Segment CROSS_ICON[14] = {
+    {45, 75, 105, 135}, {105, 75, 45, 135}, {45, 75, 50, 75},   {45, 75, 45, 80},   {105, 135, 105, 130},
+    {105, 135, 100, 135}, {105, 75, 105, 80}, {105, 75, 100, 75}, {45, 135, 45, 130}, {45, 135, 50, 135},
+    {50, 75, 105, 130}, {45, 80, 100, 135}, {105, 80, 50, 135}, {100, 75, 45, 130},
+};
+
+// Top-left corner of the 61 x 61 mark image in the cell of keypad digit d.
+struct Point {
+    int x, y;
+};
+Point paste_point(int digit) {
+    const int c = cell_of_digit(digit);
+    const int column = (c - 1) / 3;
+    const int row = (c - 1) % 3;
+    return Point{160 + 120 * column, 100 + 120 * row};
+}
+
+void paste_both_passes(std::array<int, 10>& slots, bool empty_them) {
+    for (const int mark : {MARK_ONE, MARK_TWO}) {
+        for (int d = 1; d <= 9; ++d) {
+            int& slot = slots[static_cast<std::size_t>(d)];
+            if (slot != mark) continue;
+            paste_mark(d, mark);
+            if (empty_them) slot = EMPTY;
+        }
+    }
+}
+
+}  // namespace
+
+void draw_game_frame(Mode mode) {
+    clear_screen();
+    set_text_colour(DARK_GREY);
+    fill_box(0, 0, 640, 480);
+    set_text_colour(LIGHT_GREY);
+    fill_box(5, 5, 635, 475);
+    set_text_colour(YELLOW);
+    fill_box(20, 20, 620, 460);
+    set_text_colour(BLACK);
+    fill_box(25, 25, 615, 455);
+
+    set_text_colour(CYAN);
+    draw_box(130, 70, 490, 430);
+    draw_line(250, 70, 250, 430);
+    draw_line(370, 70, 370, 430);
+    draw_line(130, 190, 490, 190);
+    draw_line(130, 310, 490, 310);
+
+    set_text_colour(MAGENTA);
+    for (const Segment& s : CROSS_ICON) draw_line(s.x1, s.y1, s.x2, s.y2);
+    game_screen().mark_one_image = capture_block(45, 75, 105, 135);
+
+    set_cursor(3, 5);
+    print_text("FIRST PLAYER", LINE_END);
+
+    set_text_colour(LIGHT_GREEN);
+    if (mode == Mode::one_player) {
+        set_cursor(3, 67);
+        print_text("COMPUTER", LINE_END);
+    } else {
+        set_cursor(3, 63);
+        print_text("SECOND PLAYER", LINE_END);
+    }
+
+    // An upright and a flat ellipse around one centre make a thick ring.
+    draw_ellipse(560, 105, 30, 1.1);
+    draw_ellipse(560, 105, 30, 0.9);
+    game_screen().mark_two_image = capture_block(530, 75, 590, 135);
+}
+
+void print_score_line() {
+    set_cursor(3, 36);
+    print_number(series().score_one, NO_LINE_END);
+    print_text(":", NO_LINE_END);
+    print_number(series().score_two, LINE_END);
+}
+
+void paste_mark(int digit, int mark) {
+    const Point p = paste_point(digit);
+    const GameScreen& g = game_screen();
+    paste_block_xor(p.x, p.y, mark == MARK_ONE ? g.mark_one_image : g.mark_two_image);
+}
+
+void redraw_pending_marks() { paste_both_passes(game_screen().pending_marks, true); }
+
+void take_board_snapshot() {
+    for (int d = 1; d <= 9; ++d) {
+        game_screen().board_snapshot[static_cast<std::size_t>(d)] =
+            series().board.cell[static_cast<std::size_t>(cell_of_digit(d))];
+    }
+}
+
+void redraw_board_snapshot() { paste_both_passes(game_screen().board_snapshot, false); }
+
+// Each arrow is one solid light green shape on black, so a flood fill in
+// black started on it removes it whole, and does nothing when it is absent.
+void show_turn_arrow_left() {
+    hide_pointer();
+    flood_fill(555, 245, BLACK);
+    set_text_colour(LIGHT_GREEN);
+    draw_box(65, 240, 85, 275);
+    draw_line(55, 240, 95, 240);
+    draw_line(55, 240, 75, 220);
+    draw_line(75, 220, 95, 240);
+    flood_fill(75, 250, LIGHT_GREEN);
+    flood_fill(75, 225, LIGHT_GREEN);
+    show_pointer();
+}
+
+void show_turn_arrow_right() {
+    hide_pointer();
+    flood_fill(75, 250, BLACK);
+    set_text_colour(LIGHT_GREEN);
+    draw_box(550, 240, 570, 275);
+    draw_line(540, 240, 580, 240);
+    draw_line(540, 240, 560, 220);
+    draw_line(560, 220, 580, 240);
+    flood_fill(555, 245, LIGHT_GREEN);
+    flood_fill(555, 235, LIGHT_GREEN);
+    show_pointer();
+}
+
+}  // namespace game

@@ -1,0 +1,102 @@
+// One-player play with the mouse: a left press on an empty cell is the
+// human's move; Esc stays live while the loop waits.
+#include "data/settings.hpp"
+#include "game/board.hpp"
+#include "game/game_screen.hpp"
+#include "game/pointer.hpp"
+#include "platform/flow.hpp"
+#include "platform/input.hpp"
+#include "platform/screen.hpp"
+#include "solo/keys.hpp"
+#include "solo/solo.hpp"
+
+namespace solo {
+
+using namespace platform;
+using game::EMPTY;
+
+namespace {
+
+// The pointer counter to exactly one below shown, so that the single show
+// at the end of the set-up makes the pointer visible whatever hides the
+// screen before left unmatched.
+void hide_pointer_once() {
+    if (pointer_shown()) {
+        game::hide_pointer();
+        return;
+    }
+    while (pointer_counter() < -1) game::show_pointer();
+}
+
+// Strictly between two grid lines; the lines themselves belong to no cell.
+int band_of(int v, int low) {
+    for (int i = 0; i < 3; ++i) {
+        const int from = low + 120 * i;
+        if (v > from && v < from + 120) return i;
+    }
+    return -1;
+}
+
+// Keypad digit of the cell whose open area holds (x, y), 0 for none.
+int digit_at(int x, int y) {
+    const int column = band_of(x, 130);
+    const int row = band_of(y, 70);
+    if (column < 0 || row < 0) return 0;
+    return 7 - 3 * row + column;
+}
+
+// Polls the left button until one call reports exactly one press; two or
+// more between two calls are dropped together.
+void wait_for_one_press() {
+    MouseRegisters& regs = mouse_registers();
+    for (;;) {
+        poll_events();
+        regs.ax = 5;
+        regs.bx = 0;
+        mouse_call(regs);
+        if (regs.bx == 1) return;
+        idle_wait();
+    }
+}
+
+}  // namespace
+
+void solo_mouse_setup() {
+    solo_state().solo_mouse_flag = true;
+    game::series().move_count = marks_on_board();
+    hide_pointer_once();
+    game::draw_game_frame(game::Mode::one_player);
+    game::print_score_line();
+
+    set_text_colour(MAGENTA);
+    set_cursor(11, 5);
+    print_text(data::settings().first_name, LINE_END);
+    set_cursor_column(5);
+    print_text("with mouse", LINE_END);
+
+    game::redraw_pending_marks();
+    game::show_pointer();
+    continue_at(solo_mouse_loop);
+}
+
+void solo_mouse_loop() {
+    for (;;) {
+        game::show_turn_arrow_left();
+        for (int n = FIRST_DIGIT_KEY; n <= LAST_DIGIT_KEY; ++n) disable_user_key(n);
+        enable_user_key(ESC_KEY);
+
+        wait_for_one_press();
+        const int x = mouse_registers().cx;
+        const int y = mouse_registers().dx;
+        if (x < 130 || x > 490 || y < 70 || y > 430) continue;
+        const int d = digit_at(x, y);
+        if (d == 0) continue;
+        if (game::series().board.cell[static_cast<std::size_t>(game::cell_of_digit(d))] != EMPTY) continue;
+
+        solo_state().control_marker = MOUSE_CONTROL;
+        game::hide_pointer();
+        human_move(d);
+    }
+}
+
+}  // namespace solo
