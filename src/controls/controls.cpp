@@ -1,0 +1,272 @@
+#include "controls/controls.hpp"
+
+#include <cstdint>
+
+#include "controls/setup_screen.hpp"
+#include "data/settings.hpp"
+#include "platform/flow.hpp"
+#include "platform/input.hpp"
+#include "platform/screen.hpp"
+#include "platform/services.hpp"
+
+namespace controls {
+
+namespace {
+
+using namespace platform;
+
+ControlsState g_controls;
+
+// The list's user keys; the game's own screens use the same numbers for
+// their arrows and Enter, and every other key is switched off here.
+struct KeyBinding {
+    int key;
+    std::uint8_t shift_byte;
+    std::uint8_t scan_code;
+    Handler handler;
+};
+constexpr KeyBinding KEYS[] = {
+    {16, SHIFT_EXTENDED, 80, select_next},      // grey Down
+    {17, SHIFT_EXTENDED, 72, select_previous},  // grey Up
+    {18, 0, 28, activate_selected},             // Enter
+    {19, SHIFT_EXTENDED, 75, value_down},       // grey Left
+    {20, SHIFT_EXTENDED, 77, value_up},         // grey Right
+    {21, 0, 1, leave_unsaved},                  // Esc
+};
+constexpr int UNUSED_KEYS[] = {15, 22, 23, 24, 25};
+
+// What read_key gives for the keys the list also takes from the keyboard
+// queue: with Caps Lock or Num Lock switched on, or Shift held, the user
+// keys above do not match, and the screen must still answer.
+constexpr char TYPED_BACKSPACE = 8;
+constexpr char TYPED_ENTER = 13;
+constexpr char TYPED_ESC = 27;
+
+constexpr std::int16_t MOUSE_RESET = 0;
+constexpr std::int16_t MOUSE_SHOW = 1;
+constexpr std::int16_t MOUSE_HIDE = 2;
+constexpr std::int16_t MOUSE_PRESSES = 5;
+constexpr std::int16_t LEFT_BUTTON = 0;
+
+void mouse(std::int16_t function) {
+    MouseRegisters& regs = mouse_registers();
+    regs.ax = function;
+    mouse_call(regs);
+}
+
+// Every redraw happens with the pointer hidden, as in the game.
+template <typename Draw>
+void redraw(Draw draw) {
+    mouse(MOUSE_HIDE);
+    draw();
+    mouse(MOUSE_SHOW);
+}
+
+bool is_name_item(int item) { return item == ITEM_FIRST_NAME || item == ITEM_SECOND_NAME; }
+
+std::string& name_of(int item) {
+    SavedValues& v = controls_state().values;
+    return item == ITEM_FIRST_NAME ? v.first_name : v.second_name;
+}
+
+bool printable(char c) { return c >= 32 && c <= 126; }
+
+// A name as the game stored it: nine bytes, padded with blanks or bytes of
+// code 0.  Anything that cannot be typed shows as a blank; the padding at
+// the end is no part of the name.
+std::string editable_name(const std::string& stored) {
+    std::string name;
+    for (std::size_t i = 0; i < stored.size() && i < static_cast<std::size_t>(NAME_LENGTH); ++i) {
+        name += printable(stored[i]) ? stored[i] : ' ';
+    }
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+}
+
+void select_item(int item) {
+    ControlsState& s = controls_state();
+    const int before = s.selected_item;
+    s.selected_item = item;
+    redraw([before, item] {
+        // A name item shows its typing mark only while it is selected.
+        if (is_name_item(before)) draw_item(before);
+        if (is_name_item(item)) draw_item(item);
+        draw_frames();
+        draw_help();
+    });
+}
+
+// Steps the selected item's value by one, round the ends.  Names and the
+// two commands have nothing to step.
+void step_value(int direction) {
+    ControlsState& s = controls_state();
+    SavedValues& v = s.values;
+    switch (s.selected_item) {
+        case ITEM_CONTROLS:
+            v.control_setting = v.control_setting == 1 ? 2 : 1;
+            break;
+        case ITEM_LEVEL:
+            v.computer_level = (v.computer_level - 1 + direction + 3) % 3 + 1;
+            break;
+        default:
+            return;
+    }
+    const int item = s.selected_item;
+    redraw([item] {
+        draw_item(item);
+        draw_help();
+    });
+}
+
+void save_and_play() {
+    ControlsState& s = controls_state();
+    s.status = save_settings(s.values);
+    if (s.status.empty()) continue_at(start_game);
+    redraw(draw_status);
+}
+
+void activate(int item) {
+    switch (item) {
+        case ITEM_CONTROLS:
+        case ITEM_LEVEL:
+            step_value(+1);
+            break;
+        case ITEM_FIRST_NAME:
+        case ITEM_SECOND_NAME:
+            // Done with this name: on to the next item.
+            select_item(item + 1);
+            break;
+        case ITEM_SAVE:
+            save_and_play();
+            break;
+        case ITEM_LEAVE:
+            continue_at(start_game);
+        default:
+            break;
+    }
+}
+
+void type_character(char c) {
+    const int item = controls_state().selected_item;
+    if (!is_name_item(item)) return;
+    std::string& name = name_of(item);
+    if (c == TYPED_BACKSPACE) {
+        if (name.empty()) return;
+        name.pop_back();
+    } else {
+        if (!printable(c) || name.size() >= static_cast<std::size_t>(NAME_LENGTH)) return;
+        name += c;
+    }
+    redraw([item] { draw_item(item); });
+}
+
+}  // namespace
+
+ControlsState& controls_state() { return g_controls; }
+
+SavedValues values_from_settings() {
+    const data::Settings& settings = data::settings();
+    SavedValues v;
+    // The game plays anything but 2 as the keypad setting, and anything
+    // but 3 without the win search; show what it will really do.
+    v.control_setting = data::is_setting(settings.control_setting, 2) ? 2 : 1;
+    v.computer_level = 1;
+    for (int level = 2; level <= 3; ++level) {
+        if (data::is_setting(settings.computer_level, level)) v.computer_level = level;
+    }
+    v.first_name = editable_name(settings.first_name);
+    v.second_name = editable_name(settings.second_name);
+    return v;
+}
+
+void controls_start() {
+    // The list's keys are defined with no lock bits, as the game's are.
+    reset_keyboard_toggles();
+
+    data::load_settings();
+    ControlsState& s = controls_state();
+    s.values = values_from_settings();
+    s.selected_item = ITEM_CONTROLS;
+    s.status.clear();
+
+    draw_setup_screen();
+    continue_at(controls_wait);
+}
+
+void controls_wait() {
+    mouse(MOUSE_RESET);
+    for (const KeyBinding& k : KEYS) {
+        define_user_key(k.key, k.shift_byte, k.scan_code);
+        bind_user_key(k.key, k.handler);
+        enable_user_key(k.key);
+    }
+    for (int key : UNUSED_KEYS) disable_user_key(key);
+    mouse(MOUSE_SHOW);
+
+    MouseRegisters& regs = mouse_registers();
+    for (;;) {
+        poll_events();
+        for (std::string key = read_key(); !key.empty(); key = read_key()) typed_key(key);
+        regs.ax = MOUSE_PRESSES;
+        regs.bx = LEFT_BUTTON;
+        mouse_call(regs);
+        // Two presses between two looks are one: the second would act on
+        // what the first has just changed, unseen.
+        if (regs.bx > 0) press_at(regs.cx, regs.dx);
+        idle_wait();
+    }
+}
+
+void select_next() { select_item(controls_state().selected_item % ITEM_COUNT + 1); }
+
+void select_previous() { select_item((controls_state().selected_item + ITEM_COUNT - 2) % ITEM_COUNT + 1); }
+
+void activate_selected() { activate(controls_state().selected_item); }
+
+void value_down() { step_value(-1); }
+
+void value_up() { step_value(+1); }
+
+void leave_unsaved() { continue_at(start_game); }
+
+void typed_key(const std::string& key) {
+    if (key.size() == 2 && key[0] == '\0') {
+        // A key without a character: the grey arrows when a lock or Shift
+        // kept them from their user keys.
+        switch (static_cast<std::uint8_t>(key[1])) {
+            case 80: select_next(); break;
+            case 72: select_previous(); break;
+            case 75: value_down(); break;
+            case 77: value_up(); break;
+            default: break;
+        }
+        return;
+    }
+    if (key.size() != 1) return;
+    switch (key[0]) {
+        case TYPED_ENTER: activate_selected(); break;
+        case TYPED_ESC: leave_unsaved(); break;
+        default: type_character(key[0]); break;
+    }
+}
+
+void press_at(int x, int y) {
+    const int item = item_at(x, y);
+    if (item == 0) return;
+    if (item != controls_state().selected_item) {
+        select_item(item);
+        return;
+    }
+    // A press on a selected name changes nothing: typing already goes there.
+    if (!is_name_item(item)) activate(item);
+}
+
+void reset_state() {
+    g_controls = ControlsState{};
+    data::settings() = data::Settings{};
+    reset_screen_state();
+    reset_input_state();
+    reset_services_state();
+}
+
+}  // namespace controls

@@ -1,0 +1,210 @@
+#include "controls/setup_screen.hpp"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "controls/controls.hpp"
+#include "platform/screen.hpp"
+
+namespace controls {
+
+namespace {
+
+using namespace platform;
+
+struct Fill {
+    int colour;
+    int x1, y1, x2, y2;
+};
+
+struct Line {
+    int x1, y1, x2, y2;
+};
+
+// The game's title screen bands: dark grey, light grey, yellow, and a dark
+// grey field.  The first covers the whole surface.
+constexpr Fill BANDS[] = {
+    {DARK_GREY, 0, 0, 640, 480},
+    {LIGHT_GREY, 5, 5, 635, 475},
+    {YELLOW, 20, 20, 620, 460},
+    {DARK_GREY, 25, 25, 615, 455},
+};
+
+constexpr std::string_view HEADING = " * * * KRUXOLA  CONTROL SETUP * * * ";
+
+// The panel, with the rims of the title screen's: light blue, blue, and the
+// black field the list stands on.
+constexpr Fill PANEL[] = {
+    {LIGHT_BLUE, 85, 56, 555, 408},
+    {BLUE, 87, 58, 552, 406},
+    {BLACK, 92, 63, 548, 401},
+};
+constexpr int PANEL_TITLE_ROW = 5;
+constexpr std::string_view PANEL_TITLE = "How the next game is played";
+
+// A blue outline round the list, tied to the corners of the black field.
+constexpr Line OUTLINE = {112, 83, 528, 381};
+constexpr Line DIAGONALS[] = {
+    {92, 63, 112, 83},
+    {548, 401, 528, 381},
+    {92, 401, 112, 381},
+    {548, 63, 528, 83},
+};
+
+// Items stand two rows apart, and the two commands a little apart from the
+// settings: a frame reaches four pixels above its row and one below it, so
+// no two frames, and no frame and text, ever touch.
+constexpr std::array<int, ITEM_COUNT> ITEM_ROWS = {7, 9, 11, 13, 16, 18};
+constexpr std::array<std::string_view, ITEM_COUNT> LABELS = {
+    "CONTROLS", "COMPUTER LEVEL", "FIRST PLAYER", "SECOND PLAYER", "SAVE AND PLAY", "PLAY WITHOUT SAVING",
+};
+constexpr int FRAME_LEFT = 160;
+constexpr int FRAME_RIGHT = 480;
+
+constexpr std::string_view KEYS_HELP = "Up/Down: choose   Left/Right/Enter: change   Esc: leave";
+
+// A text row of the dark grey field between the panel and the bands.
+constexpr int FIELD_FIRST_COLUMN = 5;
+constexpr int FIELD_LAST_COLUMN = 76;
+
+int centred_column(std::size_t length) { return static_cast<int>((TEXT_COLUMNS - length) / 2 + 1); }
+
+std::string padded(std::string_view text, std::size_t width) {
+    std::string s(text.substr(0, width));
+    s.resize(width, ' ');
+    return s;
+}
+
+void fill(const Fill& f) {
+    set_text_colour(f.colour);
+    fill_box(f.x1, f.y1, f.x2, f.y2);
+}
+
+void print_at(int row, int column, std::string_view text) {
+    set_cursor(row, column);
+    print_text(text, LINE_END);
+}
+
+// Clears a row of the grey field back to grey, then prints the text centred
+// on its own black strip.
+void print_on_field(int row, std::string_view text, int colour) {
+    const int top = (row - 1) * CELL_HEIGHT;
+    set_text_colour(DARK_GREY);
+    fill_box((FIELD_FIRST_COLUMN - 1) * CELL_WIDTH, top, FIELD_LAST_COLUMN * CELL_WIDTH - 1, top + CELL_HEIGHT - 1);
+    if (text.empty()) return;
+    const std::string_view shown = text.substr(0, FIELD_LAST_COLUMN - FIELD_FIRST_COLUMN + 1);
+    set_text_colour(colour);
+    print_at(row, centred_column(shown.size()), shown);
+}
+
+std::string_view control_text(int setting) { return setting == 2 ? "MOUSE" : "KEYPAD"; }
+
+struct Help {
+    std::string_view first, second;
+};
+
+Help help_for(int item) {
+    const SavedValues& v = controls_state().values;
+    switch (item) {
+        case ITEM_CONTROLS:
+            if (v.control_setting == 2) return {"One player: the mouse", "Two players: first mouse, second keypad"};
+            return {"One player: the keypad", "Two players: first keypad, second mouse"};
+        case ITEM_LEVEL:
+            return {"Levels 1 and 2: the computer blocks you", "Level 3: it also plays to win"};
+        case ITEM_FIRST_NAME:
+        case ITEM_SECOND_NAME:
+            return {"Type the name, up to nine letters", "Backspace rubs out the last one"};
+        case ITEM_SAVE:
+            return {"Saves these settings", "and starts the game"};
+        case ITEM_LEAVE:
+            return {"Starts the game with the settings", "as they were (also Esc)"};
+        default:
+            return {"", ""};
+    }
+}
+
+}  // namespace
+
+int item_row(int item) { return ITEM_ROWS[static_cast<std::size_t>(item - 1)]; }
+
+ItemFrame item_frame(int item) {
+    const int row = item_row(item);
+    return ItemFrame{FRAME_LEFT, (row - 1) * CELL_HEIGHT - 4, FRAME_RIGHT, row * CELL_HEIGHT};
+}
+
+int item_at(int x, int y) {
+    for (int item = 1; item <= ITEM_COUNT; ++item) {
+        if (item_frame(item).holds(x, y)) return item;
+    }
+    return 0;
+}
+
+void draw_item(int item) {
+    const ControlsState& s = controls_state();
+    const int row = item_row(item);
+    set_text_colour(LIGHT_RED);
+    print_at(row, LABEL_COLUMN, LABELS[static_cast<std::size_t>(item - 1)]);
+
+    std::string value;
+    switch (item) {
+        case ITEM_CONTROLS: value = control_text(s.values.control_setting); break;
+        case ITEM_LEVEL: value = std::to_string(s.values.computer_level); break;
+        case ITEM_FIRST_NAME: value = s.values.first_name; break;
+        case ITEM_SECOND_NAME: value = s.values.second_name; break;
+        default: return;  // the two commands have no value
+    }
+    set_text_colour(YELLOW);
+    print_at(row, VALUE_COLUMN, padded(value, VALUE_WIDTH));
+
+    const bool editing = (item == ITEM_FIRST_NAME || item == ITEM_SECOND_NAME) && s.selected_item == item;
+    if (editing && value.size() < static_cast<std::size_t>(VALUE_WIDTH)) {
+        set_text_colour(WHITE);
+        print_at(row, VALUE_COLUMN + static_cast<int>(value.size()), "_");
+    }
+}
+
+void draw_frames() {
+    const int selected = controls_state().selected_item;
+    set_text_colour(LIGHT_RED);
+    const ItemFrame on = item_frame(selected);
+    draw_box(on.left, on.top, on.right, on.bottom);
+    // Each frame stands alone on the black field, so a fill started on its
+    // corner takes exactly the frame away, and does nothing where none is.
+    for (int item = 1; item <= ITEM_COUNT; ++item) {
+        if (item == selected) continue;
+        const ItemFrame off = item_frame(item);
+        flood_fill(off.left, off.top, BLACK);
+    }
+}
+
+void draw_help() {
+    const Help help = help_for(controls_state().selected_item);
+    const int column = centred_column(HELP_WIDTH);
+    set_text_colour(LIGHT_GREY);
+    print_at(HELP_ROW, column, padded(help.first, HELP_WIDTH));
+    print_at(HELP_ROW + 1, column, padded(help.second, HELP_WIDTH));
+}
+
+void draw_status() { print_on_field(STATUS_ROW, controls_state().status, WHITE); }
+
+void draw_setup_screen() {
+    for (const Fill& band : BANDS) fill(band);
+    set_text_colour(LIGHT_BLUE);
+    print_at(HEADING_ROW, centred_column(HEADING.size()), HEADING);
+
+    for (const Fill& part : PANEL) fill(part);
+    set_text_colour(YELLOW);
+    print_at(PANEL_TITLE_ROW, centred_column(PANEL_TITLE.size()), PANEL_TITLE);
+    set_text_colour(BLUE);
+    draw_box(OUTLINE.x1, OUTLINE.y1, OUTLINE.x2, OUTLINE.y2);
+    for (const Line& d : DIAGONALS) draw_line(d.x1, d.y1, d.x2, d.y2);
+
+    for (int item = 1; item <= ITEM_COUNT; ++item) draw_item(item);
+    draw_frames();
+    draw_help();
+    print_on_field(KEYS_ROW, KEYS_HELP, LIGHT_GREY);
+    draw_status();
+}
+
+}  // namespace controls
