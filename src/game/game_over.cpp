@@ -37,8 +37,8 @@ void wait_for_continue() {
         if (regs.bx >= 2) return;
         regs.ax = 3;
         mouse_call(regs);
-        if (regs.bx >= 2) continue;
-        idle_wait();
+        // Sleep only when the next pass could not end the wait anyway.
+        if (regs.bx < 2 && keyboard_queue_length() == 0) idle_wait();
     }
 }
 

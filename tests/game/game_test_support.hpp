@@ -1,0 +1,93 @@
+// Helpers shared by the game and one-player tests: boards written as
+// pictures, marks read back from the screen, and steps that only wait.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "game/board.hpp"
+#include "platform/input.hpp"
+#include "support/sim.hpp"
+
+namespace game_test {
+
+// A board as it looks: nine of 'X' (MARK_ONE), 'O' (MARK_TWO) and '.'
+// (EMPTY), the top row left to right, then the middle and the bottom row;
+// blanks are ignored, so "XO. ... ..X" reads well.
+inline game::Board board_of(std::string_view picture) {
+    game::Board b;
+    int i = 0;
+    for (const char ch : picture) {
+        if (ch == ' ') continue;
+        const int row = i / 3;
+        const int column = i % 3;
+        const int mark = ch == 'X' ? game::MARK_ONE : ch == 'O' ? game::MARK_TWO : game::EMPTY;
+        b.cell[static_cast<std::size_t>(3 * column + row + 1)] = mark;
+        ++i;
+    }
+    return b;
+}
+
+inline void set_board(std::string_view picture) { game::series().board = board_of(picture); }
+
+// The current board in the same picture form, rows separated by blanks.
+inline std::string board_picture() {
+    std::string out;
+    for (int row = 0; row < 3; ++row) {
+        if (row > 0) out += ' ';
+        for (int column = 0; column < 3; ++column) {
+            const int m = game::series().board.cell[static_cast<std::size_t>(3 * column + row + 1)];
+            out += m == game::MARK_ONE ? 'X' : m == game::MARK_TWO ? 'O' : '.';
+        }
+    }
+    return out;
+}
+
+// Top-left corner of the mark image in the cell of keypad digit d.
+struct Point {
+    int x, y;
+};
+inline Point paste_point(int digit) {
+    const int c = game::cell_of_digit(digit);
+    return Point{160 + 120 * ((c - 1) / 3), 100 + 120 * ((c - 1) % 3)};
+}
+
+// What the screen shows in the cell of keypad digit d: 'X' when the cross's
+// corner tick is there, 'O' when the ring's top or left edge is, '.' when
+// neither, '?' when both.  The probes lie off every win stroke.
+inline char mark_on_screen(const sim::Sim& s, int digit) {
+    const Point p = paste_point(digit);
+    const bool cross = s.pixel(p.x + 5, p.y) == 5;
+    const bool ring = s.pixel(p.x + 30, p.y) == 10 || s.pixel(p.x, p.y + 30) == 10;
+    if (cross && ring) return '?';
+    return cross ? 'X' : ring ? 'O' : '.';
+}
+
+// The whole board as the screen shows it, in board_picture() form.
+inline std::string screen_picture(const sim::Sim& s) {
+    static constexpr int DIGITS[3][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}};
+    std::string out;
+    for (int row = 0; row < 3; ++row) {
+        if (row > 0) out += ' ';
+        for (int column = 0; column < 3; ++column) out += mark_on_screen(s, DIGITS[row][column]);
+    }
+    return out;
+}
+
+// Which side's turn arrow is shown: 'L', 'R', '-' (none) or '2' (both).
+inline char arrow_on_screen(const sim::Sim& s) {
+    const bool left = s.pixel(75, 250) == 10 && s.pixel(75, 225) == 10;
+    const bool right = s.pixel(555, 245) == 10 && s.pixel(555, 235) == 10;
+    if (left && right) return '2';
+    return left ? 'L' : right ? 'R' : '-';
+}
+
+// A step that does nothing but wait and deliver events.
+inline void idle_forever() {
+    for (;;) {
+        platform::poll_events();
+        platform::idle_wait();
+    }
+}
+
+}  // namespace game_test
