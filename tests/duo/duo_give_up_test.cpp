@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "duo/duo.hpp"
@@ -32,6 +33,8 @@ struct GiveUpCase {
     const char* score;
     std::size_t tones;
 };
+
+void PrintTo(const GiveUpCase& c, std::ostream* os) { *os << c.name; }
 
 // Setting 1: the keypad player opens; OPENER_WINS ends with the keypad
 // player's winning digit, OTHER_WINS with the mouse player's winning press.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "duo/duo.hpp"
@@ -22,6 +23,8 @@ struct LayoutCase {
     char keypad_mark;
     char mouse_mark;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 // Only 2 puts the first player on the mouse; any other value plays as 1.
 const LayoutCase LAYOUT_CASES[] = {
@@ -94,6 +97,8 @@ struct NameCase {
     std::string first_shown;
     std::string second_shown;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 
 const NameCase NAME_CASES[] = {
     {"full_names", "NINECHARS", "ABCDEFGHI", "NINECHARS", "ABCDEFGHI"},

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "duo/duo.hpp"
@@ -18,6 +19,8 @@ struct PressCase {
     int button;
     int accepted_digit;  // 0: the press is ignored
 };
+
+void PrintTo(const PressCase& c, std::ostream* os) { *os << c.name; }
 
 // Setting 2 with the mouse player's mark in the centre and the keypad
 // player's in the bottom-right cell; the mouse player is to move.
@@ -97,6 +100,8 @@ struct OutOfTurnCase {
     const char* held;
     const char* to_move;
 };
+
+void PrintTo(const OutOfTurnCase& c, std::ostream* os) { *os << c.name; }
 
 // Input made while it is not that control's turn is lost, and a turn takes
 // exactly one move.

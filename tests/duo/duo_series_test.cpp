@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <ostream>
 #include <string>
 
 #include "duo/duo.hpp"
@@ -22,6 +24,8 @@ struct SeriesCase {
     const char* opener;  // of the next game
     char arrow;          // of the next game: the opener's side
 };
+
+void PrintTo(const SeriesCase& c, std::ostream* os) { *os << c.name; }
 
 const SeriesCase SERIES_CASES[] = {
     // Setting 1: the first player is on the keypad.
@@ -90,6 +94,8 @@ struct ScoreLineCase {
     std::string after;
 };
 
+void PrintTo(const ScoreLineCase& c, std::ostream* os) { *os << c.name; }
+
 const ScoreLineCase SCORE_LINE_CASES[] = {
     {"first_to_three_one", 2, 1, &OPENER_WINS, " 2 : 1 ", " 3 : 1 "},
     {"first_to_ten", 9, 0, &OPENER_WINS, " 9 : 0  ", " 10 : 0 "},
@@ -119,6 +125,45 @@ TEST_P(DuoScoreLine, GrowsToTheRightAndIsKeptForTheNextGame) {
 
 INSTANTIATE_TEST_SUITE_P(Scores, DuoScoreLine, ::testing::ValuesIn(SCORE_LINE_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every game, move, ignored press and give-up hands off to the next step;
+// none of them may leave frames behind.  Each turn waits at the depth of
+// the stack it had the first time, however it was reached.
+TEST(DuoLongSeries, EveryTurnWaitsAtTheSameStackDepth) {
+    Sim s;
+    start_series(s, "1");
+    std::map<std::string, std::size_t> depth_of_turn;
+    const auto check_depth = [&](int game) {
+        const auto [it, first] = depth_of_turn.emplace(to_move(), s.stack_depth());
+        if (!first) {
+            EXPECT_EQ(s.stack_depth(), it->second) << "game " << game << ", " << to_move();
+        }
+    };
+    for (int game = 0; game < 30; ++game) {
+        const std::vector<int>& moves_of_game = game % 3 == 0 ? DRAW : game % 3 == 1 ? OPENER_WINS : OTHER_WINS;
+        check_depth(game);
+        run(s, "E N");
+        check_depth(game);
+        for (int d : moves_of_game) {
+            if (to_move() == duo::MOUSE_TURN) {
+                // A press on the board outline is ignored and the turn
+                // starts again.
+                s.click(130, 250);
+                s.settle();
+                check_depth(game);
+            }
+            run(s, "M" + std::to_string(d));
+            if (!prompt_shown(s)) check_depth(game);
+        }
+        ASSERT_TRUE(prompt_shown(s)) << "game " << game;
+        run(s, game % 2 == 0 ? "S" : "E N");
+        ASSERT_EQ(held_board(), ".........") << "game " << game;
+    }
+    EXPECT_EQ(depth_of_turn.size(), 2U);
+    // 30 games: 10 won by their opener, 10 by the other player, 10 drawn.
+    EXPECT_EQ(game::series().score_one + game::series().score_two, 20);
+    EXPECT_EQ(s.tones().size(), 40U);
+}
 
 }  // namespace
 }  // namespace duo_test
