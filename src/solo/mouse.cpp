@@ -17,17 +17,6 @@ using game::EMPTY;
 
 namespace {
 
-// The pointer counter to exactly one below shown, so that the single show
-// at the end of the set-up makes the pointer visible whatever hides the
-// screen before left unmatched.
-void hide_pointer_once() {
-    if (pointer_shown()) {
-        game::hide_pointer();
-        return;
-    }
-    while (pointer_counter() < -1) game::show_pointer();
-}
-
 // Strictly between two grid lines; the lines themselves belong to no cell.
 int band_of(int v, int low) {
     for (int i = 0; i < 3; ++i) {
@@ -64,7 +53,10 @@ void wait_for_one_press() {
 void solo_mouse_setup() {
     solo_state().solo_mouse_flag = true;
     game::series().move_count = marks_on_board();
-    hide_pointer_once();
+    // Shown after a finished game; already hidden when the menu or the
+    // give-up question leads here.  Hiding it again then would leave it
+    // hidden after the show at the end.
+    if (pointer_shown()) game::hide_pointer();
     game::draw_game_frame(game::Mode::one_player);
     game::print_score_line();
 
