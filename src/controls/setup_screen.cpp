@@ -76,6 +76,16 @@ std::string padded(std::string_view text, std::size_t width) {
     return s;
 }
 
+// The text in the middle of a blank line of the given width: printed over
+// a longer text, it leaves nothing of it.
+std::string centred(std::string_view text, std::size_t width) {
+    const std::string_view shown = text.substr(0, width);
+    std::string line((width - shown.size()) / 2, ' ');
+    line += shown;
+    line.resize(width, ' ');
+    return line;
+}
+
 void fill(const Fill& f) {
     set_text_colour(f.colour);
     fill_box(f.x1, f.y1, f.x2, f.y2);
@@ -156,11 +166,20 @@ void draw_item(int item) {
     }
     set_text_colour(YELLOW);
     print_at(row, VALUE_COLUMN, padded(value, VALUE_WIDTH));
+    if (item != ITEM_FIRST_NAME && item != ITEM_SECOND_NAME) return;
 
-    const bool editing = (item == ITEM_FIRST_NAME || item == ITEM_SECOND_NAME) && s.selected_item == item;
-    if (editing && value.size() < static_cast<std::size_t>(VALUE_WIDTH)) {
+    // The room left in a name shows as dim dots, so that an empty name can
+    // be seen and the nine places are plain; the selected name shows where
+    // the next letter goes.
+    const std::size_t used = value.size();
+    if (used >= static_cast<std::size_t>(VALUE_WIDTH)) return;
+    set_text_colour(DARK_GREY);
+    set_cursor(row, VALUE_COLUMN + static_cast<int>(used));
+    print_text(std::string(static_cast<std::size_t>(VALUE_WIDTH) - used, '.'), NO_LINE_END);
+    if (s.selected_item == item) {
         set_text_colour(WHITE);
-        print_at(row, VALUE_COLUMN + static_cast<int>(value.size()), "_");
+        set_cursor(row, VALUE_COLUMN + static_cast<int>(used));
+        print_text("_", NO_LINE_END);
     }
 }
 
@@ -182,8 +201,8 @@ void draw_help() {
     const Help help = help_for(controls_state().selected_item);
     const int column = centred_column(HELP_WIDTH);
     set_text_colour(LIGHT_GREY);
-    print_at(HELP_ROW, column, padded(help.first, HELP_WIDTH));
-    print_at(HELP_ROW + 1, column, padded(help.second, HELP_WIDTH));
+    print_at(HELP_ROW, column, centred(help.first, HELP_WIDTH));
+    print_at(HELP_ROW + 1, column, centred(help.second, HELP_WIDTH));
 }
 
 void draw_status() { print_on_field(STATUS_ROW, controls_state().status, WHITE); }
