@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <ctime>
 
@@ -65,14 +66,29 @@ std::string sdl_error(const char* what) { return std::string(what) + ": " + SDL_
 }  // namespace
 
 SdlHost::SdlHost() {
+    // Only drivers that show a window to somebody: without a display SDL
+    // would fall back to drawing off screen, and the game would run unseen.
+    // Wayland only when there is a compositor to talk to, so that a missing
+    // display gives our one line and no complaints of the Wayland library.
+    // (SDL_VIDEODRIVER in the environment still takes precedence.)
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "x11,wayland,KMSDRM" : "x11,KMSDRM",
+                            SDL_HINT_DEFAULT);
     // Video (with its events) and audio only: the joystick, game controller
     // and sensor subsystems would make every event wait poll.
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) throw StartFailure{sdl_error("cannot open a display")};
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        const bool none_named = std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
+        throw StartFailure{std::string("no display to show the game on") + (none_named ? ", DISPLAY is not set" : "") +
+                           " (" + SDL_GetError() + ")"};
+    }
     sdl_running_ = true;
 
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    window_ = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_WIDTH,
-                               SCREEN_HEIGHT, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Full screen on the desktop.  The window is made as large as the
+    // display from the start, because without a window manager to act on
+    // the full-screen request it would otherwise stay at its windowed size.
+    SDL_Rect display{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+    SDL_GetDisplayBounds(0, &display);
+    window_ = SDL_CreateWindow(WINDOW_TITLE, display.x, display.y, display.w, display.h, SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (window_ == nullptr) {
         const std::string reason = sdl_error("cannot open a window");
         shutdown();

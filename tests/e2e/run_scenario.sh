@@ -1,0 +1,210 @@
+#!/usr/bin/env bash
+# Plays one scenario (see scenario.hpp) on the real program under Xvfb and
+# compares every screen, pixel for pixel, with what the headless host shows
+# for the same input.
+#
+#   run_scenario.sh SCENARIO
+#
+# Needs KRUXOLA_BIN (the game), HEADLESS_DUMP and E2E_TOOL (the helpers built
+# beside the tests) in the environment.  Exit status 0 when the scenario
+# holds, 1 when not, 77 (a skip) when Xvfb cannot start at all.
+set -uo pipefail
+
+scenario="$1"
+: "${KRUXOLA_BIN:?}" "${HEADLESS_DUMP:?}" "${E2E_TOOL:?}"
+name="$(basename "$scenario" .e2e)"
+
+# How long one screen may take to appear, and Xvfb to start (seconds).
+SCREEN_TIMEOUT="${E2E_SCREEN_TIMEOUT:-10}"
+START_TIMEOUT=10
+AUDIO_RATE=48000
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/kruxola-e2e-$name-XXXXXX")"
+xvfb_pid=""
+game_pid=""
+keep_work=0
+
+log() { echo "[$name] $*" >&2; }
+
+stop_process() {
+  local pid="$1"
+  [ -n "$pid" ] || return 0
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -TERM "$pid" 2>/dev/null
+    for _ in $(seq 50); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill -KILL "$pid" 2>/dev/null
+  fi
+  wait "$pid" 2>/dev/null
+}
+
+cleanup() {
+  stop_process "$game_pid"
+  stop_process "$xvfb_pid"
+  if [ "$keep_work" -eq 1 ]; then
+    log "files kept in $work"
+  else
+    rm -rf "$work"
+  fi
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+fail() {
+  log "FAIL: $*"
+  if [ -s "$work/game.log" ]; then
+    log "the game wrote:"
+    sed 's/^/    /' "$work/game.log" >&2
+  fi
+  keep_work=1
+  exit 1
+}
+
+now_ms() { date +%s%3N; }
+
+# ---- The headless side --------------------------------------------------------
+mkdir -p "$work/expected" "$work/game"
+"$HEADLESS_DUMP" "$scenario" "$work/expected" || fail "the scenario does not hold on the headless host"
+steps=$(( $(ls "$work/expected"/step-*.pgm | wc -l) - 1 ))
+ended_after=-1
+[ -f "$work/expected/ended-after" ] && ended_after="$(cat "$work/expected/ended-after")"
+
+# ---- The X side ------------------------------------------------------------------
+width=640
+height=480
+read -r _ w h < <(grep -E '^[[:space:]]*screen[[:space:]]' "$scenario" | head -1) || true
+if [ -n "${w:-}" ] && [ -n "${h:-}" ]; then width="$w"; height="$h"; fi
+
+if ! command -v Xvfb >/dev/null; then
+  log "SKIP: Xvfb is not installed"
+  exit 77
+fi
+# Xvfb picks a free display itself and writes its number once it accepts
+# connections.
+Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp -noreset \
+  3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+deadline=$(( $(now_ms) + START_TIMEOUT * 1000 ))
+while [ ! -s "$work/display" ]; do
+  if ! kill -0 "$xvfb_pid" 2>/dev/null || [ "$(now_ms)" -gt "$deadline" ]; then
+    log "SKIP: Xvfb did not start:"
+    sed 's/^/    /' "$work/xvfb.log" >&2
+    exit 77
+  fi
+  sleep 0.02
+done
+export DISPLAY=":$(tr -d '\n' <"$work/display")"
+
+# Where surface pixel (x, y) lies on the X screen: the picture is scaled by
+# the largest whole factor that fits and centred.
+factor=$(( width / 640 < height / 480 ? width / 640 : height / 480 ))
+left=$(( (width - 640 * factor) / 2 ))
+top=$(( (height - 480 * factor) / 2 ))
+screen_x() { echo $(( left + $1 * factor + factor / 2 )); }
+screen_y() { echo $(( top + $1 * factor + factor / 2 )); }
+
+"$E2E_TOOL" setup "$scenario" "$work/game" || fail "cannot create the scenario's files"
+(
+  cd "$work/game" &&
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" exec "$KRUXOLA_BIN"
+) >"$work/game.log" 2>&1 &
+game_pid=$!
+
+game_running() { kill -0 "$game_pid" 2>/dev/null; }
+
+# Waits until the X screen shows the headless screen after step n.
+expect_screen() {
+  local n="$1" expected shot deadline
+  expected="$(printf '%s/expected/step-%03d.pgm' "$work" "$n")"
+  shot="$work/shot.xwd"
+  deadline=$(( $(now_ms) + SCREEN_TIMEOUT * 1000 ))
+  while :; do
+    if xwd -root -silent >"$shot" 2>/dev/null &&
+      "$E2E_TOOL" compare "$shot" "$expected" "$work/actual-$n.pgm" 2>"$work/compare.txt"; then
+      return 0
+    fi
+    if ! game_running; then
+      fail "the game ended before the screen of step $n showed: $(cat "$work/compare.txt")"
+    fi
+    if [ "$(now_ms)" -gt "$deadline" ]; then
+      cp "$expected" "$work/expected-$n.pgm"
+      fail "step $n: $(cat "$work/compare.txt")"
+    fi
+    sleep 0.05
+  done
+}
+
+play_step() {
+  local verb="$1"
+  shift
+  case "$verb" in
+    key) xdotool key "$1" ;;
+    move) xdotool mousemove "$(screen_x "$1")" "$(screen_y "$2")" ;;
+    click)
+      local button=1
+      [ "${3:-}" = right ] && button=3
+      xdotool mousemove "$(screen_x "$1")" "$(screen_y "$2")" click "$button"
+      ;;
+    wait) sleep "$(awk "BEGIN { print $1 / 1000 }")" ;;
+    *) fail "unknown step $verb" ;;
+  esac
+}
+
+# Waits for the game to end and sets exit_status.
+wait_for_end() {
+  local deadline=$(( $(now_ms) + SCREEN_TIMEOUT * 1000 ))
+  while game_running; do
+    [ "$(now_ms)" -gt "$deadline" ] && fail "the game did not end"
+    sleep 0.02
+  done
+  wait "$game_pid"
+  exit_status=$?
+  game_pid=""
+}
+
+expect_screen 0
+step=0
+while read -r verb args; do
+  step=$(( step + 1 ))
+  # shellcheck disable=SC2086
+  play_step "$verb" $args
+  if [ "$ended_after" -ge 0 ] && [ "$step" -ge "$ended_after" ]; then
+    continue  # the window is gone: nothing left to compare
+  fi
+  expect_screen "$step"
+done < <(sed 's/#.*//' "$scenario" | grep -E '^[[:space:]]*(key|move|click|wait)[[:space:]]')
+[ "$step" -eq "$steps" ] || fail "played $step steps, the headless host played $steps"
+
+ended=0
+while read -r verb arg; do
+  case "$verb" in
+    exit)
+      wait_for_end
+      ended=1
+      [ "$exit_status" -eq "$arg" ] || fail "the game ended with status $exit_status, expected $arg"
+      ;;
+    handover)
+      wait_for_end
+      ended=1
+      [ "$exit_status" -eq 0 ] || fail "the program handed over to ended with status $exit_status"
+      marker="$work/game/handed-over.txt"
+      [ -f "$marker" ] || fail "$arg did not run"
+      [ "$(cat "$marker")" -ef "$work/game" ] || fail "$arg ran in $(cat "$marker"), not in the game's folder"
+      ;;
+    tones)
+      deadline=$(( $(now_ms) + SCREEN_TIMEOUT * 1000 ))
+      until "$E2E_TOOL" tones "$work/audio.raw" "$AUDIO_RATE" "$work/expected/tones.txt" 2>"$work/tones.txt"; do
+        [ "$(now_ms)" -gt "$deadline" ] && fail "$(cat "$work/tones.txt")"
+        sleep 0.1
+      done
+      ;;
+  esac
+done < <(sed 's/#.*//' "$scenario" | grep -E '^[[:space:]]*(exit|handover|tones)([[:space:]]|$)')
+
+if [ "$ended" -eq 0 ] && ! game_running; then
+  fail "the game ended, but the headless host's program did not"
+fi
+log "ok: $steps steps"
+exit 0

@@ -1,0 +1,140 @@
+// End-to-end scenarios: one input script played on the headless host and on
+// the real program under X, with the screens compared after every step.
+//
+// A scenario is a text file of one directive per line ('#' starts a
+// comment):
+//
+//   screen W H           size of the X screen (default 640 480; X side only)
+//   record NAME K TEXT   TEXT at the start of 128-byte record K of file NAME
+//   program NAME         an executable NAME that notes where it was started
+//                        (in "handed-over.txt") and ends with status 0
+//   key KEYSYM           press and release a key, by its X keysym name
+//   move X Y             move the mouse to surface pixel (X, Y)
+//   click X Y [right]    move there and click the left (or right) button
+//   wait MS              let MS milliseconds pass
+//   exit STATUS          the program has ended with STATUS
+//   handover NAME        the program has handed over to NAME
+//   tones                the tones played are the ones the headless host logged
+//
+// Set-up directives (record, program) come before the first step.  Every
+// step (key, move, click, wait) is followed by a comparison of the screen.
+// In TEXT, \xHH stands for the byte HH, \s for a blank and \\ for a
+// backslash.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct Directive {
+    int line = 0;
+    std::string verb;
+    std::vector<std::string> args;
+};
+
+struct Scenario {
+    std::vector<Directive> setup;  // record, program
+    std::vector<Directive> steps;  // key, move, click, wait
+    std::vector<Directive> checks; // exit, handover, tones
+};
+
+inline bool is_setup(const std::string& verb) { return verb == "record" || verb == "program" || verb == "screen"; }
+inline bool is_step(const std::string& verb) {
+    return verb == "key" || verb == "move" || verb == "click" || verb == "wait";
+}
+inline bool is_check(const std::string& verb) { return verb == "exit" || verb == "handover" || verb == "tones"; }
+
+inline Scenario read_scenario(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    Scenario scenario;
+    std::string text;
+    int number = 0;
+    while (std::getline(in, text)) {
+        ++number;
+        if (const auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
+        std::istringstream words(text);
+        Directive d;
+        d.line = number;
+        if (!(words >> d.verb)) continue;
+        for (std::string w; words >> w;) d.args.push_back(w);
+        const std::string where = path + ":" + std::to_string(number) + ": ";
+        if (is_setup(d.verb)) {
+            if (!scenario.steps.empty()) throw std::runtime_error(where + d.verb + " after the first step");
+            scenario.setup.push_back(d);
+        } else if (is_step(d.verb)) {
+            if (!scenario.checks.empty()) throw std::runtime_error(where + d.verb + " after a final check");
+            scenario.steps.push_back(d);
+        } else if (is_check(d.verb)) {
+            scenario.checks.push_back(d);
+        } else {
+            throw std::runtime_error(where + "unknown directive " + d.verb);
+        }
+    }
+    return scenario;
+}
+
+inline std::string unescape(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char c = text[++i];
+        if (c == 's') {
+            out += ' ';
+        } else if (c == 'x' && i + 2 < text.size()) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The marker program of the "program" directive.
+constexpr const char* HANDOVER_MARKER = "handed-over.txt";
+
+// Creates the files of the set-up directives in directory dir.
+inline void create_files(const Scenario& scenario, const std::string& dir) {
+    for (const Directive& d : scenario.setup) {
+        if (d.verb == "record") {
+            if (d.args.size() < 2) throw std::runtime_error("record needs a file name and a record number");
+            const std::string path = dir + "/" + d.args[0];
+            const long record = std::stol(d.args[1]);
+            std::string text;
+            for (std::size_t i = 2; i < d.args.size(); ++i) text += (i > 2 ? " " : "") + unescape(d.args[i]);
+            std::string bytes;
+            {
+                std::ifstream old(path, std::ios::binary);
+                bytes.assign(std::istreambuf_iterator<char>(old), std::istreambuf_iterator<char>());
+            }
+            const std::size_t at = static_cast<std::size_t>(record - 1) * 128;
+            if (bytes.size() < at + text.size()) bytes.resize(at + text.size(), '\0');
+            bytes.replace(at, text.size(), text);
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << bytes;
+            if (!out) throw std::runtime_error("cannot write " + path);
+        } else if (d.verb == "program") {
+            if (d.args.size() != 1) throw std::runtime_error("program needs a file name");
+            const std::string path = dir + "/" + d.args[0];
+            {
+                std::ofstream out(path, std::ios::trunc);
+                out << "#!/bin/sh\npwd > " << HANDOVER_MARKER << "\nexit 0\n";
+                if (!out) throw std::runtime_error("cannot write " + path);
+            }
+            ::chmod(path.c_str(), 0755);
+        }
+    }
+}
+
+}  // namespace e2e
