@@ -124,7 +124,7 @@ Help help_for(int item) {
             return {"Levels 1 and 2: the computer blocks you", "Level 3: it also plays to win"};
         case ITEM_FIRST_NAME:
         case ITEM_SECOND_NAME:
-            return {"Type the name, up to nine letters", "Backspace rubs out the last one"};
+            return {"Type the name, up to nine characters", "Backspace rubs out the last one"};
         case ITEM_SAVE:
             return {"Saves these settings", "and starts the game"};
         case ITEM_LEAVE:

@@ -226,7 +226,7 @@ TEST_F(SetupScreen, TheHelpLinesDescribeTheSelectedItem) {
     down();
     EXPECT_EQ(help_line(21), "Level 3: it also plays to win");
     down();
-    EXPECT_EQ(help_line(20), "Type the name, up to nine letters");
+    EXPECT_EQ(help_line(20), "Type the name, up to nine characters");
     up();
     up();  // back to the first item, round past nothing else
     EXPECT_EQ(help_line(20), "One player: the mouse");
