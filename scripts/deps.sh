@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev zlib1g-dev
+  libsdl2-dev libx11-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   console-data
   xvfb x11-apps xdotool

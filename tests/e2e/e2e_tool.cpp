@@ -1,10 +1,11 @@
 // The end-to-end harness's helpers for what the shell cannot do well.
 //
-//   e2e_tool compare SHOT.xwd EXPECTED.pgm [ACTUAL.pgm]
+//   e2e_tool compare SHOT.xwd EXPECTED.pgm [ACTUAL.pgm [LEFT TOP FACTOR]]
 //       Compares an X screenshot (xwd -root) with a headless screen.  The
-//       picture must be the expected one scaled by the largest whole factor
-//       that fits the X screen, centred, every other pixel black.  Status 0
-//       when it is, 1 when not (with a summary on stderr; ACTUAL.pgm, when
+//       picture must be the expected one scaled by FACTOR with its top left
+//       corner at (LEFT, TOP), by default scaled by the largest whole factor
+//       that fits the X screen and centred; every other pixel black.  Status
+//       0 when it is, 1 when not (with a summary on stderr; ACTUAL.pgm, when
 //       given, receives the screenshot's picture area as palette indices),
 //       2 when a file cannot be read.
 //   e2e_tool setup SCENARIO DIR
@@ -12,6 +13,9 @@
 //   e2e_tool tones AUDIO.raw RATE EXPECTED.txt
 //       Finds the tones in a signed 16-bit mono recording and compares
 //       them with the "frequency duration_ms" lines of EXPECTED.txt.
+//   e2e_tool close-window TITLE
+//       Asks the window named TITLE to close, as its close button does
+//       (WM_DELETE_WINDOW); status 1 when there is no such window.
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +27,9 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include "e2e/scenario.hpp"
 #include "platform/screen.hpp"
@@ -48,12 +55,9 @@ struct Xwd {
     std::vector<std::uint8_t> data;
     std::size_t pixels_at = 0;
 
-    // Bytes per pixel.  A dump of windows of several visuals may say 24 bits
-    // per pixel while storing 32, so the line length has the last word.
-    std::size_t pixel_bytes() const {
-        const std::size_t per_line = bytes_per_line / width;
-        return per_line == 3 || per_line == 4 ? per_line : bits_per_pixel / 8;
-    }
+    // A dump of windows of several visuals is stored with 24 bits per pixel
+    // in lines padded to the length of 32-bit ones.
+    std::size_t pixel_bytes() const { return bits_per_pixel / 8; }
 
     std::uint32_t rgb(std::uint32_t x, std::uint32_t y) const {
         const std::size_t bytes = pixel_bytes();
@@ -129,17 +133,29 @@ int palette_index(std::uint32_t rgb) {
     return -1;
 }
 
-int compare(const std::string& shot_path, const std::string& expected_path, const std::string& actual_path) {
+struct Placement {
+    int left = 0;
+    int top = 0;
+    int factor = 0;  // 0: the largest that fits, centred
+};
+
+int compare(const std::string& shot_path, const std::string& expected_path, const std::string& actual_path,
+            Placement at) {
     const Xwd shot = read_xwd(shot_path);
     const std::vector<std::uint8_t> expected = read_pgm(expected_path);
 
-    const int factor = static_cast<int>(std::min(shot.width / SCREEN_WIDTH, shot.height / SCREEN_HEIGHT));
+    if (at.factor == 0) {
+        at.factor = static_cast<int>(std::min(shot.width / SCREEN_WIDTH, shot.height / SCREEN_HEIGHT));
+        at.left = (static_cast<int>(shot.width) - SCREEN_WIDTH * at.factor) / 2;
+        at.top = (static_cast<int>(shot.height) - SCREEN_HEIGHT * at.factor) / 2;
+    }
+    const int factor = at.factor;
+    const int left = at.left;
+    const int top = at.top;
     if (factor < 1) {
         std::fprintf(stderr, "the X screen (%ux%u) is smaller than the picture\n", shot.width, shot.height);
         return 1;
     }
-    const int left = (static_cast<int>(shot.width) - SCREEN_WIDTH * factor) / 2;
-    const int top = (static_cast<int>(shot.height) - SCREEN_HEIGHT * factor) / 2;
 
     std::vector<std::uint8_t> actual(expected.size(), 0);
     long wrong = 0, border_wrong = 0, unknown = 0;
@@ -250,22 +266,68 @@ int tones(const std::string& audio_path, int rate, const std::string& expected_p
     return 1;
 }
 
+// ---- Windows ------------------------------------------------------------------------
+
+Window find_window(Display* display, Window under, const std::string& title) {
+    char* name = nullptr;
+    if (XFetchName(display, under, &name) != 0 && name != nullptr) {
+        const bool found = title == name;
+        XFree(name);
+        if (found) return under;
+    }
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, under, &root, &parent, &children, &count) == 0) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) found = find_window(display, children[i], title);
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+int close_window(const std::string& title) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) throw std::runtime_error("cannot open the X display");
+    const Window window = find_window(display, DefaultRootWindow(display), title);
+    if (window == 0) {
+        XCloseDisplay(display);
+        std::fprintf(stderr, "no window named %s\n", title.c_str());
+        return 1;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        if (args.size() >= 3 && args[0] == "compare") return compare(args[1], args[2], args.size() > 3 ? args[3] : "");
+        if ((args.size() == 3 || args.size() == 4 || args.size() == 7) && args[0] == "compare") {
+            Placement at;
+            if (args.size() == 7) at = Placement{std::stoi(args[4]), std::stoi(args[5]), std::stoi(args[6])};
+            return compare(args[1], args[2], args.size() > 3 ? args[3] : "", at);
+        }
         if (args.size() == 3 && args[0] == "setup") {
             e2e::create_files(e2e::read_scenario(args[1]), args[2]);
             return 0;
         }
         if (args.size() == 4 && args[0] == "tones") return tones(args[1], std::stoi(args[2]), args[3]);
+        if (args.size() == 2 && args[0] == "close-window") return close_window(args[1]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "e2e_tool: %s\n", e.what());
         return 2;
     }
-    std::fprintf(stderr, "usage: e2e_tool compare SHOT.xwd EXPECTED.pgm [ACTUAL.pgm] | setup SCENARIO DIR | "
-                         "tones AUDIO.raw RATE EXPECTED.txt\n");
+    std::fprintf(stderr, "usage: e2e_tool compare SHOT.xwd EXPECTED.pgm [ACTUAL.pgm [LEFT TOP FACTOR]] | setup SCENARIO DIR | "
+                         "tones AUDIO.raw RATE EXPECTED.txt | close-window TITLE\n");
     return 2;
 }

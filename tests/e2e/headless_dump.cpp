@@ -63,6 +63,9 @@ int number(const e2e::Directive& d, std::size_t i) {
 }
 
 void play(sim::Sim& sim, const e2e::Directive& d) {
+    if (d.verb == "key" && !d.args.empty() && d.args[0] == "alt+Return") {
+        return;  // the host's own key: nothing reaches the program
+    }
     if (d.verb == "key") {
         const auto it = d.args.empty() ? KEYS.end() : KEYS.find(d.args[0]);
         if (it == KEYS.end()) throw std::runtime_error("line " + std::to_string(d.line) + ": unknown key");
@@ -73,6 +76,10 @@ void play(sim::Sim& sim, const e2e::Directive& d) {
         const int button = d.args.size() > 2 && d.args[2] == "right" ? 1 : 0;
         sim.move_mouse(number(d, 0), number(d, 1));
         sim.click(number(d, 0), number(d, 1), button);
+    } else if (d.verb == "close" || d.verb == "signal") {
+        // SDL turns SIGTERM and SIGINT into the same request to quit as the
+        // close button.
+        sim.close_window();
     } else if (d.verb == "wait") {
         sim.advance(number(d, 0));
         return;

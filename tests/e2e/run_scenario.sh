@@ -83,7 +83,7 @@ if ! command -v Xvfb >/dev/null; then
 fi
 # Xvfb picks a free display itself and writes its number once it accepts
 # connections.
-Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp -noreset \
+Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp -noreset -br \
   3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 deadline=$(( $(now_ms) + START_TIMEOUT * 1000 ))
@@ -97,11 +97,47 @@ while [ ! -s "$work/display" ]; do
 done
 export DISPLAY=":$(tr -d '\n' <"$work/display")"
 
-# Where surface pixel (x, y) lies on the X screen: the picture is scaled by
-# the largest whole factor that fits and centred.
-factor=$(( width / 640 < height / 480 ? width / 640 : height / 480 ))
-left=$(( (width - 640 * factor) / 2 ))
-top=$(( (height - 480 * factor) / 2 ))
+# The window covers the screen, or after an odd number of Alt+Enter is a
+# window of a whole multiple of 640 x 480.  In it the picture is scaled by
+# the largest whole factor that fits, and centred.
+fullscreen=1
+factor=1
+left=0
+top=0
+layout_problem=""
+
+# Finds the game's window and sets factor, left and top from it; fails,
+# with layout_problem saying why, while the window is not as it should be.
+place_picture() {
+  local id geometry X Y WIDTH HEIGHT
+  id="$(xdotool search --name '^KRUXOLA$' 2>/dev/null | head -1)"
+  if [ -z "$id" ]; then
+    layout_problem="no window named KRUXOLA"
+    return 1
+  fi
+  geometry="$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || {
+    layout_problem="the window went away"
+    return 1
+  }
+  eval "$(grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9]+$' <<<"$geometry")"
+  if [ "$fullscreen" -eq 1 ]; then
+    if [ "$X" -ne 0 ] || [ "$Y" -ne 0 ] || [ "$WIDTH" -ne "$width" ] || [ "$HEIGHT" -ne "$height" ]; then
+      layout_problem="the window is ${WIDTH}x${HEIGHT} at ($X, $Y), not the whole screen"
+      return 1
+    fi
+  elif [ $(( WIDTH % 640 )) -ne 0 ] || [ $(( HEIGHT % 480 )) -ne 0 ] ||
+    [ $(( WIDTH / 640 )) -ne $(( HEIGHT / 480 )) ] || [ "$WIDTH" -gt "$width" ] || [ "$HEIGHT" -gt "$height" ] ||
+    { [ "$WIDTH" -eq "$width" ] && [ "$HEIGHT" -eq "$height" ]; }; then
+    layout_problem="the window is ${WIDTH}x${HEIGHT}, not a smaller whole multiple of 640x480"
+    return 1
+  fi
+  factor=$(( WIDTH / 640 < HEIGHT / 480 ? WIDTH / 640 : HEIGHT / 480 ))
+  left=$(( X + (WIDTH - 640 * factor) / 2 ))
+  top=$(( Y + (HEIGHT - 480 * factor) / 2 ))
+  layout_problem=""
+}
+
+# Where surface pixel (x, y) lies on the X screen.
 screen_x() { echo $(( left + $1 * factor + factor / 2 )); }
 screen_y() { echo $(( top + $1 * factor + factor / 2 )); }
 
@@ -121,8 +157,11 @@ expect_screen() {
   shot="$work/shot.xwd"
   deadline=$(( $(now_ms) + SCREEN_TIMEOUT * 1000 ))
   while :; do
-    if xwd -root -silent >"$shot" 2>/dev/null &&
-      "$E2E_TOOL" compare "$shot" "$expected" "$work/actual-$n.pgm" 2>"$work/compare.txt"; then
+    if ! place_picture; then
+      echo "$layout_problem" >"$work/compare.txt"
+    elif xwd -root -silent >"$shot" 2>/dev/null &&
+      "$E2E_TOOL" compare "$shot" "$expected" "$work/actual-$n.pgm" "$left" "$top" "$factor" \
+        2>"$work/compare.txt"; then
       return 0
     fi
     if ! game_running; then
@@ -140,7 +179,10 @@ play_step() {
   local verb="$1"
   shift
   case "$verb" in
-    key) xdotool key "$1" ;;
+    key)
+      [ "$1" = alt+Return ] && fullscreen=$(( 1 - fullscreen ))
+      xdotool key "$1"
+      ;;
     move) xdotool mousemove "$(screen_x "$1")" "$(screen_y "$2")" ;;
     click)
       local button=1
@@ -148,6 +190,8 @@ play_step() {
       xdotool mousemove "$(screen_x "$1")" "$(screen_y "$2")" click "$button"
       ;;
     wait) sleep "$(awk "BEGIN { print $1 / 1000 }")" ;;
+    close) "$E2E_TOOL" close-window KRUXOLA || fail "cannot close the window" ;;
+    signal) kill -s "$1" "$game_pid" ;;
     *) fail "unknown step $verb" ;;
   esac
 }
@@ -174,7 +218,7 @@ while read -r verb args; do
     continue  # the window is gone: nothing left to compare
   fi
   expect_screen "$step"
-done < <(sed 's/#.*//' "$scenario" | grep -E '^[[:space:]]*(key|move|click|wait)[[:space:]]')
+done < <(sed 's/#.*//' "$scenario" | grep -E '^[[:space:]]*(key|move|click|wait|close|signal)([[:space:]]|$)')
 [ "$step" -eq "$steps" ] || fail "played $step steps, the headless host played $steps"
 
 ended=0

@@ -8,16 +8,20 @@
 //   record NAME K TEXT   TEXT at the start of 128-byte record K of file NAME
 //   program NAME         an executable NAME that notes where it was started
 //                        (in "handed-over.txt") and ends with status 0
-//   key KEYSYM           press and release a key, by its X keysym name
+//   key KEYSYM           press and release a key, by its X keysym name;
+//                        alt+Return is the host's window toggle, which the
+//                        program never sees
 //   move X Y             move the mouse to surface pixel (X, Y)
 //   click X Y [right]    move there and click the left (or right) button
 //   wait MS              let MS milliseconds pass
+//   close                the window's close button
+//   signal NAME          send the program signal NAME (TERM, INT)
 //   exit STATUS          the program has ended with STATUS
 //   handover NAME        the program has handed over to NAME
 //   tones                the tones played are the ones the headless host logged
 //
 // Set-up directives (record, program) come before the first step.  Every
-// step (key, move, click, wait) is followed by a comparison of the screen.
+// step is followed by a comparison of the screen, while the window exists.
 // In TEXT, \xHH stands for the byte HH, \s for a blank and \\ for a
 // backslash.
 #pragma once
@@ -41,13 +45,14 @@ struct Directive {
 
 struct Scenario {
     std::vector<Directive> setup;  // record, program
-    std::vector<Directive> steps;  // key, move, click, wait
+    std::vector<Directive> steps;  // key, move, click, wait, close, signal
     std::vector<Directive> checks; // exit, handover, tones
 };
 
 inline bool is_setup(const std::string& verb) { return verb == "record" || verb == "program" || verb == "screen"; }
 inline bool is_step(const std::string& verb) {
-    return verb == "key" || verb == "move" || verb == "click" || verb == "wait";
+    return verb == "key" || verb == "move" || verb == "click" || verb == "wait" || verb == "close" ||
+           verb == "signal";
 }
 inline bool is_check(const std::string& verb) { return verb == "exit" || verb == "handover" || verb == "tones"; }
 

@@ -283,6 +283,13 @@ void SdlHost::toggle_fullscreen() {
         SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
         fullscreen_ = false;
     } else {
+        // Made as large as the display first, for the same reason as when
+        // the window is opened: no window manager may be there to do it.
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+        SDL_Rect bounds{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+        SDL_GetDisplayBounds(display, &bounds);
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
         fullscreen_ = true;
     }
