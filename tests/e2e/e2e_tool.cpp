@@ -258,7 +258,10 @@ int tones(const std::string& audio_path, int rate, const std::string& expected_p
         ok = ok && std::abs(heard[i].frequency - expected[i].frequency) <= 0.02 * expected[i].frequency &&
              std::abs(heard[i].duration_ms - expected[i].duration_ms) <= 25.0;
     }
-    if (ok) return 0;
+    if (ok) {
+        for (const Tone& t : heard) std::printf("%.1f Hz for %.1f ms\n", t.frequency, t.duration_ms);
+        return 0;
+    }
     std::fprintf(stderr, "tones differ; heard:\n");
     for (const Tone& t : heard) std::fprintf(stderr, "  %.1f Hz for %.1f ms\n", t.frequency, t.duration_ms);
     std::fprintf(stderr, "expected:\n");

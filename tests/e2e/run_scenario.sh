@@ -239,10 +239,12 @@ while read -r verb arg; do
       ;;
     tones)
       deadline=$(( $(now_ms) + SCREEN_TIMEOUT * 1000 ))
-      until "$E2E_TOOL" tones "$work/audio.raw" "$AUDIO_RATE" "$work/expected/tones.txt" 2>"$work/tones.txt"; do
+      until "$E2E_TOOL" tones "$work/audio.raw" "$AUDIO_RATE" "$work/expected/tones.txt" \
+        >"$work/heard.txt" 2>"$work/tones.txt"; do
         [ "$(now_ms)" -gt "$deadline" ] && fail "$(cat "$work/tones.txt")"
         sleep 0.1
       done
+      log "heard: $(paste -sd ';' "$work/heard.txt")"
       ;;
   esac
 done < <(sed 's/#.*//' "$scenario" | grep -E '^[[:space:]]*(exit|handover|tones)([[:space:]]|$)')
