@@ -200,7 +200,14 @@ void run_yes_no_dialog(std::string_view title, ConfirmChoice confirm) {
     set_cursor(BUTTON_ROW, NO_COLUMN);
     print_text("No", LINE_END);
 
-    mouse(MOUSE_SHOW);
+    // The box is answered with the mouse as much as with the keys, so the
+    // pointer must be visible while it waits.  One show is enough wherever
+    // the screen behind showed the pointer; keypad play keeps it hidden, and
+    // a single show there would leave it hidden in the box (and the
+    // question's own hide unmatched when the game resumes).
+    do {
+        mouse(MOUSE_SHOW);
+    } while (!pointer_shown());
 
     // The first press only selects; from then on a press on the framed
     // button confirms it, and any other press selects what lies under it.

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ struct SettingsCase {
     std::string first;
     std::string second;
 };
+
+void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.name; }
 
 std::string names_file(const std::string& first, const std::string& second) {
     return record("") + record("") + record(first) + record(second);

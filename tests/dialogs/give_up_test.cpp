@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ struct GiveUpCase {
     std::vector<Act> answer;    // after Esc
     bool gives_up;
 };
+
+void PrintTo(const GiveUpCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<GiveUpCase> GIVE_UP_CASES = {
     {"keypad, enter at once", "1", {enter(), keypad(5), keypad(1)}, {enter()}, false},
@@ -98,7 +101,17 @@ TEST_P(GiveUp, YesEndsTheSeriesNoResumesTheSameGame) {
         // The whole screen built again as it was: the same marks, the same
         // score line, the same player's arrow, the pointer as it was.
         EXPECT_EQ(box_state(sim, GIVE_UP_TITLE), Box::closed);
-        EXPECT_TRUE(sim.screen().pixels == before.pixels) << "the rebuilt screen differs";
+        // The scores were raised behind the screen's back: the rebuilt score
+        // line shows them, everything else is as it was.
+        EXPECT_EQ(sim.text_at(3, 36, 7), " 2 : 1 ");
+        int differing = 0;
+        for (int y = 0; y < platform::SCREEN_HEIGHT; ++y) {
+            for (int x = 0; x < platform::SCREEN_WIDTH; ++x) {
+                const bool score_line = y >= 32 && y < 48 && x >= 35 * 8 && x < 42 * 8;
+                if (!score_line && sim.pixel(x, y) != before.at(x, y)) ++differing;
+            }
+        }
+        EXPECT_EQ(differing, 0) << "pixels of the rebuilt screen that differ";
         EXPECT_EQ(game::series().board.cell, board.cell);
         EXPECT_EQ(game::series().score_one, 2);
         EXPECT_EQ(game::series().score_two, 1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ struct AnswerCase {
     std::vector<Act> acts;
     Outcome outcome;
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<AnswerCase> ANSWER_CASES = {
     // Keys alone.

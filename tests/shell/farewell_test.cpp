@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ struct EarlyCase {
     std::vector<Act> on_the_way;  // from the title screen to the farewell screen
     bool ends_at_once;
 };
+
+void PrintTo(const EarlyCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<EarlyCase> EARLY_CASES = {
     {"nothing typed", {up(), enter(), left(), enter()}, false},

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ struct SelectCase {
     int selected;
 };
 
+void PrintTo(const SelectCase& c, std::ostream* os) { *os << c.name; }
+
 const std::vector<SelectCase> SELECT_CASES = {
     {"nothing", {}, 1},
     {"down", {down()}, 2},
@@ -54,11 +57,14 @@ const std::vector<SelectCase> SELECT_CASES = {
     {"grey down with num lock on", {key(platform::SCAN_NUM_LOCK), down()}, 1},
     {"grey left and right", {left(), right()}, 1},
     {"space and a letter", {space(), key(sim::scan::A)}, 1},
-    // Several keys arriving at one moment are each delivered, one after
-    // another, and the frame ends where the selection ends.
-    {"two downs at once", {together(down()), down()}, 3},
-    {"down up down at once", {together(down()), together(up()), down()}, 2},
-    {"four ups at once", {together(up()), together(up()), together(up()), up()}, 1},
+    // Keys arriving at one moment are delivered one after another, and the
+    // frame ends where the selection ends; presses of one key that arrive
+    // before it is delivered are one press.
+    {"two downs at once are one", {together(down()), down()}, 2},
+    {"down up down at once", {together(down()), together(up()), down()}, 1},
+    {"up down at once", {together(up()), down()}, 1},
+    {"four ups at once are one", {together(up()), together(up()), together(up()), up()}, 4},
+    {"down at once with a press on item 4", {together(down()), click(325, 278)}, 4},
     // Presses: one on another item selects it, anything else changes nothing.
     {"press on item 2", {click(325, 214)}, 2},
     {"press on item 3", {click(325, 246)}, 3},
@@ -125,6 +131,12 @@ TEST(MenuFirstPass, SelectsTheItemUnderTheLastPositionWithoutActivatingIt) {
 
 enum class Screen { menu, exit_box, two_player, one_player_keypad, one_player_mouse };
 
+void PrintTo(Screen s, std::ostream* os) {
+    static const char* const names[] = {"menu", "exit box", "two-player game", "one-player keypad game",
+                                        "one-player mouse game"};
+    *os << names[static_cast<int>(s)];
+}
+
 Screen screen_of(const sim::Sim& sim) {
     if (box_state(sim, EXIT_TITLE) != Box::closed) return Screen::exit_box;
     if (menu_showing(sim)) return Screen::menu;
@@ -143,6 +155,8 @@ struct ActivateCase {
     Screen screen;
 };
 
+void PrintTo(const ActivateCase& c, std::ostream* os) { *os << c.name; }
+
 const std::vector<ActivateCase> ACTIVATE_CASES = {
     {"enter on item 1", {enter()}, Screen::one_player_keypad},
     {"press on the framed item 1", {click(325, 182)}, Screen::one_player_keypad},
@@ -158,7 +172,8 @@ const std::vector<ActivateCase> ACTIVATE_CASES = {
     {"up and enter at once", {together(up()), enter()}, Screen::exit_box},
     {"down from item 3 and enter at once", {down(), down(), together(down()), enter()}, Screen::exit_box},
     {"three downs and enter at once", {together(down()), together(down()), together(down()), enter()},
-     Screen::exit_box},
+     Screen::two_player},
+    {"up, down and enter at once", {together(up()), together(down()), enter()}, Screen::one_player_keypad},
     {"enter with num lock on does nothing", {key(platform::SCAN_NUM_LOCK), enter()}, Screen::menu},
     {"shift enter does nothing", {key(sim::scan::ENTER, false, platform::SHIFT_LEFT)}, Screen::menu},
     {"keypad enter does nothing", {key(sim::scan::ENTER, true)}, Screen::menu},
@@ -214,6 +229,8 @@ struct HandOffCase {
     ControlsFile file;
     std::vector<Act> acts;
 };
+
+void PrintTo(const HandOffCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<HandOffCase> HAND_OFF_CASES = {
     {"absent by keys", ControlsFile::absent, {down(), down(), enter()}},
