@@ -294,9 +294,12 @@ TEST(RestartPoint, RepeatedRestartsKeepTheStackAndHeapWhereTheyWere) {
     const std::size_t depth = sim.stack_depth();
     const std::size_t heap = sim::heap_in_use();
     for (int i = 0; i < 200; ++i) round();
+    // Measured before anything below reads the screen back: that builds a
+    // lookup table of its own the first time.
+    const std::size_t heap_after = sim::heap_in_use();
     ASSERT_TRUE(scene::menu_showing(sim));
     EXPECT_EQ(sim.stack_depth(), depth);
-    EXPECT_LE(sim::heap_in_use(), heap + 4096);
+    EXPECT_LE(heap_after, heap + 4096);
 }
 
 }  // namespace
