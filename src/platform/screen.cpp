@@ -12,6 +12,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace platform {
 
 const std::array<std::uint32_t, 16> PALETTE_RGB = {
@@ -110,6 +114,43 @@ inline int extend_left(const std::uint8_t* row, int x, std::uint8_t f) {
     return hit == nullptr ? 0 : static_cast<int>(static_cast<const std::uint8_t*>(hit) - row) + 1;
 }
 
+// Sets n pixels from at to colour f; most runs in a maze-like picture are a
+// pixel or two, too short to be worth a library call.
+inline void fill_run(std::uint8_t* at, int n, std::uint8_t f) {
+    if (n <= 16) {
+        for (int i = 0; i < n; ++i) at[i] = f;
+    } else {
+        std::memset(at, f, static_cast<std::size_t>(n));
+    }
+}
+
+// Copies a short run 8 bytes at a time: block rows are tens of pixels, where
+// the compiler's inline string-move for memcpy starts slowly.
+inline void copy_run(std::uint8_t* to, const std::uint8_t* from, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, from + i, sizeof word);
+        std::memcpy(to + i, &word, sizeof word);
+    }
+    for (; i < n; ++i) to[i] = from[i];
+}
+
+// Copies n bytes with the xor of destination and source, 8 at a time.
+inline void xor_run(std::uint8_t* to, const std::uint8_t* from, int n) {
+    constexpr std::uint64_t LOW_NIBBLES = 0x0F0F0F0F0F0F0F0FULL;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        std::memcpy(&a, to + i, sizeof a);
+        std::memcpy(&b, from + i, sizeof b);
+        a = (a ^ b) & LOW_NIBBLES;
+        std::memcpy(to + i, &a, sizeof a);
+    }
+    for (; i < n; ++i) to[i] = static_cast<std::uint8_t>((to[i] ^ from[i]) & 0x0F);
+}
+
 // A stretch of row y, x1..x2, still to be looked at, reached from row y - dy.
 struct Span {
     std::int16_t x1;
@@ -152,6 +193,87 @@ void draw_cell(int row, int column, unsigned char ch) {
 }  // namespace
 
 Surface& surface() { return the_surface; }
+
+namespace {
+
+// Two pixels at a time through a table of every pair of colours: half the
+// lookups of a pixel-by-pixel loop.
+struct PairTable {
+    std::uint64_t argb[256];
+    PairTable() : argb{} {
+        for (int pair = 0; pair < 256; ++pair) {
+            const std::uint64_t first = 0xFF000000u | PALETTE_RGB[static_cast<std::size_t>(pair & 0x0F)];
+            const std::uint64_t second = 0xFF000000u | PALETTE_RGB[static_cast<std::size_t>(pair >> 4)];
+            argb[pair] = first | (second << 32);  // little-endian: the first pixel at the lower address
+        }
+    }
+};
+
+void argb_row_portable(const std::uint8_t* from, std::uint32_t* to) {
+    static const PairTable table;
+    for (int x = 0; x < SCREEN_WIDTH; x += 2) {
+        const std::uint64_t two = table.argb[(from[x] & 0x0F) | ((from[x + 1] & 0x0F) << 4)];
+        std::memcpy(to + x, &two, sizeof two);
+    }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Sixteen pixels at a time: the palette's blue, green and red bytes each fit
+// one 16-entry byte shuffle, and interleaving them with the constant alpha
+// gives the 32-bit pixels.
+__attribute__((target("ssse3"))) void argb_row_ssse3(const std::uint8_t* from, std::uint32_t* to) {
+    alignas(16) std::uint8_t blue[16];
+    alignas(16) std::uint8_t green[16];
+    alignas(16) std::uint8_t red[16];
+    for (std::size_t c = 0; c < 16; ++c) {
+        blue[c] = static_cast<std::uint8_t>(PALETTE_RGB[c]);
+        green[c] = static_cast<std::uint8_t>(PALETTE_RGB[c] >> 8);
+        red[c] = static_cast<std::uint8_t>(PALETTE_RGB[c] >> 16);
+    }
+    const __m128i blue_table = _mm_load_si128(reinterpret_cast<const __m128i*>(blue));
+    const __m128i green_table = _mm_load_si128(reinterpret_cast<const __m128i*>(green));
+    const __m128i red_table = _mm_load_si128(reinterpret_cast<const __m128i*>(red));
+    const __m128i low_nibbles = _mm_set1_epi8(0x0F);
+    const __m128i alpha = _mm_set1_epi8(static_cast<char>(0xFF));
+    for (int x = 0; x < SCREEN_WIDTH; x += 16) {
+        const __m128i index = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), low_nibbles);
+        const __m128i b = _mm_shuffle_epi8(blue_table, index);
+        const __m128i g = _mm_shuffle_epi8(green_table, index);
+        const __m128i r = _mm_shuffle_epi8(red_table, index);
+        const __m128i bg_low = _mm_unpacklo_epi8(b, g);
+        const __m128i bg_high = _mm_unpackhi_epi8(b, g);
+        const __m128i ra_low = _mm_unpacklo_epi8(r, alpha);
+        const __m128i ra_high = _mm_unpackhi_epi8(r, alpha);
+        auto* out = reinterpret_cast<__m128i*>(to + x);
+        _mm_storeu_si128(out, _mm_unpacklo_epi16(bg_low, ra_low));
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(bg_low, ra_low));
+        _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(bg_high, ra_high));
+        _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(bg_high, ra_high));
+    }
+}
+
+using RowConverter = void (*)(const std::uint8_t*, std::uint32_t*);
+RowConverter pick_row_converter() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") ? argb_row_ssse3 : argb_row_portable;
+}
+#endif
+
+}  // namespace
+
+void surface_to_argb8888(const Surface& from, void* to, int pitch_bytes) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const RowConverter convert_row = pick_row_converter();
+#else
+    const auto convert_row = argb_row_portable;
+#endif
+    auto* out = static_cast<std::uint8_t*>(to);
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+        // Rows of a texture are 4-byte aligned; the stores need no more.
+        convert_row(from.pixels.data() + static_cast<std::ptrdiff_t>(y) * SCREEN_WIDTH,
+                    reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(y) * pitch_bytes));
+    }
+}
 
 void set_graphics_mode() { clear_screen(); }
 
@@ -285,13 +407,13 @@ void flood_fill(int x, int y, int fill_colour) {
         if (row[x1] != f) {
             run_start = extend_left(row, x1, f);
             if (run_start < x1) {
-                std::memset(row + run_start, f, static_cast<std::size_t>(x1 - run_start));
+                fill_run(row + run_start, x1 - run_start, f);
                 push(run_start, x1 - 1, sy - dy, -dy);
             }
         }
         while (x1 <= x2) {
             const int run_end = find_colour(row, x1, SCREEN_WIDTH, f);  // one past the run
-            if (run_end > x1) std::memset(row + x1, f, static_cast<std::size_t>(run_end - x1));
+            fill_run(row + x1, run_end - x1, f);
             if (run_end > run_start) push(run_start, run_end - 1, sy + dy, dy);
             if (run_end - 1 > x2) push(x2 + 1, run_end - 1, sy - dy, -dy);
             x1 = find_other(row, run_end + 1, x2 + 1, f);
@@ -404,14 +526,23 @@ ImageBlock capture_block(int x1, int y1, int x2, int y2) {
     if (width > MAX_BLOCK_SIDE || height > MAX_BLOCK_SIDE) return block;
     block.width = static_cast<int>(width);
     block.height = static_cast<int>(height);
+    if (left >= 0 && top >= 0 && left + width <= SCREEN_WIDTH && top + height <= SCREEN_HEIGHT) {
+        // Wholly on the surface, as every capture in the game is: row by row
+        // into reserved storage, with no zeroing first.
+        block.pixels.reserve(static_cast<std::size_t>(width * height));
+        for (int y = top; y < top + height; ++y) {
+            block.pixels.insert(block.pixels.end(), row_at(y) + left, row_at(y) + left + width);
+        }
+        return block;
+    }
     block.pixels.assign(static_cast<std::size_t>(width * height), 0);
     int col_lo = 0, col_hi = 0, row_lo = 0, row_hi = 0;
     if (!clip_range(x1, x2, SCREEN_WIDTH, col_lo, col_hi) || !clip_range(y1, y2, SCREEN_HEIGHT, row_lo, row_hi)) {
         return block;
     }
     for (int y = row_lo; y <= row_hi; ++y) {
-        std::memcpy(block.pixels.data() + static_cast<std::ptrdiff_t>(y - top) * width + (col_lo - left),
-                    row_at(y) + col_lo, static_cast<std::size_t>(col_hi - col_lo + 1));
+        copy_run(block.pixels.data() + static_cast<std::ptrdiff_t>(y - top) * width + (col_lo - left), row_at(y) + col_lo,
+                 col_hi - col_lo + 1);
     }
     return block;
 }
@@ -435,8 +566,7 @@ void paste_block_xor(int x, int y, const ImageBlock& block) {
         const std::uint8_t* from = block.pixels.data() +
                                    static_cast<std::size_t>(sy - y) * static_cast<std::size_t>(block.width) +
                                    (col_lo - x);
-        std::uint8_t* to = row_at(sy) + col_lo;
-        for (int i = 0; i <= col_hi - col_lo; ++i) to[i] = static_cast<std::uint8_t>((to[i] ^ from[i]) & 0x0F);
+        xor_run(row_at(sy) + col_lo, from, col_hi - col_lo + 1);
     }
 }
 

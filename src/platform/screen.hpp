@@ -53,6 +53,11 @@ struct ImageBlock {
 
 Surface& surface();
 
+// Writes every pixel of the surface through PALETTE_RGB as opaque ARGB8888
+// (0xFFRRGGBB) into rows pitch_bytes apart, as a locked streaming texture
+// wants them; the fast path for presenting a changed surface.
+void surface_to_argb8888(const Surface& from, void* to, int pitch_bytes);
+
 // Line-end choices of print_text and print_number.
 constexpr bool LINE_END = true;
 constexpr bool NO_LINE_END = false;
