@@ -88,7 +88,11 @@ SdlHost::SdlHost() {
     // the full-screen request it would otherwise stay at its windowed size.
     SDL_Rect display{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
     SDL_GetDisplayBounds(0, &display);
-    window_ = SDL_CreateWindow(WINDOW_TITLE, display.x, display.y, display.w, display.h, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // It stays hidden until it can be drawn in: a renderer made for a shown
+    // window may have to build the window again, and going full screen is
+    // waited for each time.
+    window_ = SDL_CreateWindow(WINDOW_TITLE, display.x, display.y, display.w, display.h,
+                               SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) {
         const std::string reason = sdl_error("cannot open a window");
         shutdown();
@@ -136,8 +140,9 @@ SdlHost::SdlHost() {
         }
     }
 
-    // Clear the window at once, so that nothing of the desktop shows
+    // Shown and cleared at once, so that nothing of the desktop shows
     // before the first picture.
+    SDL_ShowWindow(window_);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
