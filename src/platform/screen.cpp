@@ -292,8 +292,14 @@ int current_colour() { return state.colour; }
 void draw_line(int x1, int y1, int x2, int y2) {
     const std::uint8_t c = colour_byte();
     mark_changed();
-    if (y1 == y2) return horizontal_span(x1, x2, y1, c);
-    if (x1 == x2) return vertical_span(x1, y1, y2, c);
+    if (y1 == y2) {
+        horizontal_span(x1, x2, y1, c);
+        return;
+    }
+    if (x1 == x2) {
+        vertical_span(x1, y1, y2, c);
+        return;
+    }
     // Nothing to do for a line whose bounding box misses the surface.
     if (std::max(x1, x2) < 0 || std::min(x1, x2) >= SCREEN_WIDTH || std::max(y1, y2) < 0 ||
         std::min(y1, y2) >= SCREEN_HEIGHT) {
@@ -318,7 +324,7 @@ void draw_line(int x1, int y1, int x2, int y2) {
     std::int64_t minor = ay;
     std::int64_t first = ax;
     if (first < 0) {
-        // Jump straight to the first column on the surface.  After k steps
+        // Jump straight to the first step on the surface.  After k steps
         // the error has lost k * dy and gained dx once per minor step, and it
         // always stays in [0, dx): that fixes the number of minor steps.
         const __int128 k = -first;
