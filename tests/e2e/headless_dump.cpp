@@ -12,6 +12,7 @@
 // they hold, 1 when not, 2 on a bad scenario.
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <stdexcept>
@@ -118,7 +119,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: headless_dump SCENARIO OUTDIR\n");
         return 2;
     }
-    const std::string out = argv[2];
+    // The headless host works in a fresh directory of its own.
+    const std::string out = std::filesystem::absolute(argv[2]).string();
     try {
         const e2e::Scenario scenario = e2e::read_scenario(argv[1]);
         sim::Sim sim;

@@ -168,3 +168,73 @@ TEST(SdlKeymap, ExtraKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// SDL's modifier state of a press becomes the Shift, Ctrl and Alt bits the
+// keyboard matches user keys with.  The two Shift keys have bits of their
+// own (right 0x01, left 0x02); either Ctrl or Alt gives one bit; the lock
+// states SDL reports are not taken (the keyboard keeps its own).
+TEST(SdlKeymap, ModifierStateOfAPress) {
+    using platform::SHIFT_ALT;
+    using platform::SHIFT_CTRL;
+    using platform::SHIFT_LEFT;
+    using platform::SHIFT_RIGHT;
+    struct Case {
+        const char* name;
+        std::uint16_t sdl_mod;
+        std::uint8_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"none", KMOD_NONE, 0},
+        {"left Shift", KMOD_LSHIFT, SHIFT_LEFT},
+        {"right Shift", KMOD_RSHIFT, SHIFT_RIGHT},
+        {"both Shifts", KMOD_LSHIFT | KMOD_RSHIFT, SHIFT_LEFT | SHIFT_RIGHT},
+        {"left Ctrl", KMOD_LCTRL, SHIFT_CTRL},
+        {"right Ctrl", KMOD_RCTRL, SHIFT_CTRL},
+        {"left Alt", KMOD_LALT, SHIFT_ALT},
+        {"right Alt", KMOD_RALT, SHIFT_ALT},
+        {"Ctrl+Alt+right Shift", KMOD_LCTRL | KMOD_RALT | KMOD_RSHIFT, SHIFT_CTRL | SHIFT_ALT | SHIFT_RIGHT},
+        {"Num Lock and Caps Lock", KMOD_NUM | KMOD_CAPS, 0},
+        {"Windows key and AltGr", KMOD_GUI | KMOD_MODE, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::sdl::pc_modifiers(c.sdl_mod), c.expected) << c.name;
+    }
+}
+
+TEST(SdlKeymap, OnlyAltWithTheMainEnterTogglesTheWindow) {
+    struct Case {
+        const char* name;
+        SDL_Scancode key;
+        std::uint16_t sdl_mod;
+        bool toggles;
+    };
+    const std::vector<Case> cases = {
+        {"Alt+Enter", SDL_SCANCODE_RETURN, KMOD_LALT, true},
+        {"right Alt+Enter", SDL_SCANCODE_RETURN, KMOD_RALT, true},
+        {"Alt+Enter with Num Lock on", SDL_SCANCODE_RETURN, KMOD_LALT | KMOD_NUM, true},
+        {"Enter", SDL_SCANCODE_RETURN, KMOD_NONE, false},
+        {"Ctrl+Enter", SDL_SCANCODE_RETURN, KMOD_LCTRL, false},
+        {"Shift+Enter", SDL_SCANCODE_RETURN, KMOD_LSHIFT, false},
+        {"Alt+keypad Enter", SDL_SCANCODE_KP_ENTER, KMOD_LALT, false},
+        {"Alt+Space", SDL_SCANCODE_SPACE, KMOD_LALT, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::sdl::is_window_toggle(c.key, c.sdl_mod), c.toggles) << c.name;
+    }
+}
+
+// The mouse driver numbers its buttons 0 left, 1 right, 2 middle, where SDL
+// has the middle button second.
+TEST(SdlKeymap, MouseButtons) {
+    const std::vector<std::pair<std::uint8_t, int>> cases = {
+        {SDL_BUTTON_LEFT, 0}, {SDL_BUTTON_RIGHT, 1}, {SDL_BUTTON_MIDDLE, 2},
+        {SDL_BUTTON_X1, -1},  {SDL_BUTTON_X2, -1},   {0, -1},
+    };
+    for (const auto& [sdl, expected] : cases) {
+        EXPECT_EQ(platform::sdl::driver_button(sdl), expected) << "SDL button " << int{sdl};
+    }
+}
+
+}  // namespace

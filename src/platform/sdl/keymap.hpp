@@ -8,15 +8,19 @@
 // digits are therefore always their Num-Lock-off codes here; whether they
 // type digits is the keyboard state's business, not the host's.
 //
-// Kept in a header of plain constexpr data so that the table can be checked
+// Kept in a header of plain constexpr data so that the tables can be checked
 // without opening a window.
 #pragma once
 
+#include <SDL2/SDL_keycode.h>
+#include <SDL2/SDL_mouse.h>
 #include <SDL2/SDL_scancode.h>
 
 #include <array>
 #include <cstdint>
 #include <optional>
+
+#include "platform/input.hpp"
 
 namespace platform::sdl {
 
@@ -137,6 +141,35 @@ constexpr std::optional<PcKey> pc_key(SDL_Scancode scancode) {
     const auto i = static_cast<std::size_t>(scancode);
     if (i >= keymap_detail::TABLE.size()) return std::nullopt;
     return keymap_detail::TABLE[i];
+}
+
+// The Shift, Ctrl and Alt bits of a key press from SDL's modifier state of
+// that press.  The lock keys are not taken from SDL: the keyboard keeps its
+// own lock states, toggled by the lock keys' presses.
+constexpr std::uint8_t pc_modifiers(std::uint16_t sdl_mod) {
+    std::uint8_t m = 0;
+    if (sdl_mod & KMOD_LSHIFT) m |= SHIFT_LEFT;
+    if (sdl_mod & KMOD_RSHIFT) m |= SHIFT_RIGHT;
+    if (sdl_mod & KMOD_CTRL) m |= SHIFT_CTRL;
+    if (sdl_mod & KMOD_ALT) m |= SHIFT_ALT;
+    return m;
+}
+
+// Alt+Enter switches between full screen and a window; the host keeps it
+// for itself.
+constexpr bool is_window_toggle(SDL_Scancode scancode, std::uint16_t sdl_mod) {
+    return scancode == SDL_SCANCODE_RETURN && (sdl_mod & KMOD_ALT) != 0;
+}
+
+// SDL numbers the buttons 1 left, 2 middle, 3 right; the mouse driver 0
+// left, 1 right, 2 middle.  -1 for buttons the driver does not have.
+constexpr int driver_button(std::uint8_t sdl_button) {
+    switch (sdl_button) {
+        case SDL_BUTTON_LEFT: return 0;
+        case SDL_BUTTON_RIGHT: return 1;
+        case SDL_BUTTON_MIDDLE: return 2;
+        default: return -1;
+    }
 }
 
 }  // namespace platform::sdl

@@ -35,31 +35,11 @@ constexpr int WINDOW_DECORATION_ALLOWANCE = 64;
 // event costs one wake-up a second and guards against a wait that fails.
 constexpr int IDLE_SLICE_MS = 1000;
 
-std::uint8_t modifiers_of(std::uint16_t mod) {
-    std::uint8_t m = 0;
-    if (mod & KMOD_LSHIFT) m |= SHIFT_LEFT;
-    if (mod & KMOD_RSHIFT) m |= SHIFT_RIGHT;
-    if (mod & KMOD_CTRL) m |= SHIFT_CTRL;
-    if (mod & KMOD_ALT) m |= SHIFT_ALT;
-    return m;
-}
-
 // SDL gives mouse positions in the logical 640 x 480 coordinates; over the
 // black border they lie outside it, and a press there counts on the
 // picture's nearest edge.
 int clamp_x(int x) { return std::clamp(x, 0, SCREEN_WIDTH - 1); }
 int clamp_y(int y) { return std::clamp(y, 0, SCREEN_HEIGHT - 1); }
-
-// SDL numbers the buttons 1 left, 2 middle, 3 right; the mouse driver 0
-// left, 1 right, 2 middle.
-int driver_button(std::uint8_t sdl_button) {
-    switch (sdl_button) {
-        case SDL_BUTTON_LEFT: return 0;
-        case SDL_BUTTON_RIGHT: return 1;
-        case SDL_BUTTON_MIDDLE: return 2;
-        default: return -1;
-    }
-}
 
 std::string sdl_error(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
@@ -191,7 +171,7 @@ bool SdlHost::take(const SDL_Event& event) {
             return false;
         case SDL_KEYDOWN: {
             const SDL_Keysym& keysym = event.key.keysym;
-            if (keysym.scancode == SDL_SCANCODE_RETURN && (keysym.mod & KMOD_ALT) != 0) {
+            if (is_window_toggle(keysym.scancode, keysym.mod)) {
                 // The window toggle belongs to the host; the program never
                 // sees it, and holding the keys does not flicker.
                 if (event.key.repeat == 0) toggle_fullscreen();
@@ -201,7 +181,7 @@ bool SdlHost::take(const SDL_Event& event) {
             if (!key) return false;
             // The modifiers of this very event: the keyboard state may
             // already have moved on by the time a queue of events is taken.
-            key_arrival(KeyPress{key->scan_code, key->extended, modifiers_of(keysym.mod)});
+            key_arrival(KeyPress{key->scan_code, key->extended, pc_modifiers(keysym.mod)});
             return true;
         }
         case SDL_MOUSEMOTION:
