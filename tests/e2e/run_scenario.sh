@@ -141,10 +141,15 @@ place_picture() {
 screen_x() { echo $(( left + $1 * factor + factor / 2 )); }
 screen_y() { echo $(( top + $1 * factor + factor / 2 )); }
 
+# The sound goes to a file, or with "audio none" nowhere: SDL then finds no
+# device at all.
+audio_driver=disk
+grep -qE '^[[:space:]]*audio[[:space:]]+none' "$scenario" && audio_driver=none
+
 "$E2E_TOOL" setup "$scenario" "$work/game" || fail "cannot create the scenario's files"
 (
   cd "$work/game" &&
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" exec "$KRUXOLA_BIN"
+    SDL_AUDIODRIVER="$audio_driver" SDL_DISKAUDIOFILE="$work/audio.raw" exec "$KRUXOLA_BIN"
 ) >"$work/game.log" 2>&1 &
 game_pid=$!
 

@@ -5,6 +5,7 @@
 // comment):
 //
 //   screen W H           size of the X screen (default 640 480; X side only)
+//   audio none           run the program without a sound device (X side only)
 //   record NAME K TEXT   TEXT at the start of 128-byte record K of file NAME
 //   program NAME         an executable NAME that notes where it was started
 //                        (in "handed-over.txt") and ends with status 0
@@ -49,7 +50,9 @@ struct Scenario {
     std::vector<Directive> checks; // exit, handover, tones
 };
 
-inline bool is_setup(const std::string& verb) { return verb == "record" || verb == "program" || verb == "screen"; }
+inline bool is_setup(const std::string& verb) {
+    return verb == "record" || verb == "program" || verb == "screen" || verb == "audio";
+}
 inline bool is_step(const std::string& verb) {
     return verb == "key" || verb == "move" || verb == "click" || verb == "wait" || verb == "close" ||
            verb == "signal";
