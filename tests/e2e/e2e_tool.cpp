@@ -9,7 +9,8 @@
 //       given, receives the screenshot's picture area as palette indices),
 //       2 when a file cannot be read.
 //   e2e_tool setup SCENARIO DIR
-//       Creates the scenario's files in DIR.
+//       Creates the scenario's files in DIR (the control-setup program is
+//       linked from CONTROLS_BIN of the environment).
 //   e2e_tool tones AUDIO.raw RATE EXPECTED.txt
 //       Finds the tones in a signed 16-bit mono recording and compares
 //       them with the "frequency duration_ms" lines of EXPECTED.txt.
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -321,7 +323,8 @@ int main(int argc, char** argv) {
             return compare(args[1], args[2], args.size() > 3 ? args[3] : "", at);
         }
         if (args.size() == 3 && args[0] == "setup") {
-            e2e::create_files(e2e::read_scenario(args[1]), args[2]);
+            const char* controls = std::getenv("CONTROLS_BIN");
+            e2e::create_files(e2e::read_scenario(args[1]), args[2], controls != nullptr ? controls : "");
             return 0;
         }
         if (args.size() == 4 && args[0] == "tones") return tones(args[1], std::stoi(args[2]), args[3]);

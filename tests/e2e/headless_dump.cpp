@@ -6,24 +6,40 @@
 // OUTDIR/step-NNN.pgm after every step, as 8-bit PGM images whose grey
 // values are palette indices 0..15, OUTDIR/tones.txt with one
 // "frequency duration_ms" line per tone, and OUTDIR/ended-after with the
-// number of the step after which the program ended, if it did.  The scenario's final checks are
-// applied to the headless run too: a scenario that does not hold on the
-// headless host is wrong before X is even started.  Exit status 0 when
-// they hold, 1 when not, 2 on a bad scenario.
+// number of the step after which the program ended, if it did.  The
+// scenario's final checks are applied to the headless run too: a scenario
+// that does not hold on the headless host is wrong before X is even started.
+// Exit status 0 when they hold, 1 when not, 2 on a bad scenario.
+//
+// With the "controls" set-up the hand-overs between the game and the
+// control-setup program are followed, as the real programs replace each
+// other: CONTROLS_BIN in the environment names the real control-setup
+// program, which finds the game beside itself.
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "e2e/scenario.hpp"
 #include "platform/screen.hpp"
 #include "shell/shell.hpp"
 #include "support/sim.hpp"
+#ifdef KRUXOLA_E2E_CONTROLS
+#include "controls/controls.hpp"
+#endif
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct KeyCode {
     std::uint8_t scan;
@@ -32,18 +48,28 @@ struct KeyCode {
 
 // X keysym names as the scenarios write them, and the PC key each stands
 // for (the keypad with Num Lock off).
-const std::map<std::string, KeyCode> KEYS = {
-    {"Escape", {0x01, false}},   {"Return", {0x1C, false}},  {"space", {0x39, false}},
-    {"Tab", {0x0F, false}},      {"BackSpace", {0x0E, false}},
-    {"KP_Home", {0x47, false}},  {"KP_Up", {0x48, false}},   {"KP_Prior", {0x49, false}},
-    {"KP_Left", {0x4B, false}},  {"KP_Begin", {0x4C, false}}, {"KP_Right", {0x4D, false}},
-    {"KP_End", {0x4F, false}},   {"KP_Down", {0x50, false}}, {"KP_Next", {0x51, false}},
-    {"KP_Insert", {0x52, false}}, {"KP_Enter", {0x1C, true}},
-    {"Up", {0x48, true}},        {"Down", {0x50, true}},     {"Left", {0x4B, true}},
-    {"Right", {0x4D, true}},
-    {"a", {0x1E, false}},        {"n", {0x31, false}},       {"y", {0x15, false}},
-    {"1", {0x02, false}},        {"2", {0x03, false}},       {"3", {0x04, false}},
-};
+std::map<std::string, KeyCode> make_keys() {
+    std::map<std::string, KeyCode> keys = {
+        {"Escape", {0x01, false}},    {"Return", {0x1C, false}},   {"space", {0x39, false}},
+        {"Tab", {0x0F, false}},       {"BackSpace", {0x0E, false}},
+        {"KP_Home", {0x47, false}},   {"KP_Up", {0x48, false}},    {"KP_Prior", {0x49, false}},
+        {"KP_Left", {0x4B, false}},   {"KP_Begin", {0x4C, false}}, {"KP_Right", {0x4D, false}},
+        {"KP_End", {0x4F, false}},    {"KP_Down", {0x50, false}},  {"KP_Next", {0x51, false}},
+        {"KP_Insert", {0x52, false}}, {"KP_Enter", {0x1C, true}},
+        {"Up", {0x48, true}},         {"Down", {0x50, true}},      {"Left", {0x4B, true}},
+        {"Right", {0x4D, true}},
+    };
+    const std::string letters = "qwertyuiopasdfghjklzxcvbnm";
+    const std::uint8_t letter_scans[] = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18,
+                                         0x19, 0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25,
+                                         0x26, 0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32};
+    for (std::size_t i = 0; i < letters.size(); ++i) keys[std::string(1, letters[i])] = {letter_scans[i], false};
+    for (int d = 1; d <= 9; ++d) keys[std::to_string(d)] = {static_cast<std::uint8_t>(0x01 + d), false};
+    keys["0"] = {0x0B, false};
+    return keys;
+}
+const std::map<std::string, KeyCode> KEYS = make_keys();
+constexpr std::uint8_t LEFT_SHIFT_SCAN = 0x2A;
 
 void write_pgm(const std::string& path, const platform::Surface& s) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -63,20 +89,32 @@ int number(const e2e::Directive& d, std::size_t i) {
     return std::stoi(d.args[i]);
 }
 
+// Positions as the real host delivers them: on the picture, a press on the
+// black border counting on its edge.
+int on_x(int x) { return std::clamp(x, 0, platform::SCREEN_WIDTH - 1); }
+int on_y(int y) { return std::clamp(y, 0, platform::SCREEN_HEIGHT - 1); }
+
 void play(sim::Sim& sim, const e2e::Directive& d) {
-    if (d.verb == "key" && !d.args.empty() && d.args[0] == "alt+Return") {
-        return;  // the host's own key: nothing reaches the program
-    }
     if (d.verb == "key") {
-        const auto it = d.args.empty() ? KEYS.end() : KEYS.find(d.args[0]);
-        if (it == KEYS.end()) throw std::runtime_error("line " + std::to_string(d.line) + ": unknown key");
-        sim.key(it->second.scan, it->second.extended);
+        std::string name = d.args.empty() ? "" : d.args[0];
+        if (name == "alt+Return") return;  // the host's own key: nothing reaches the program
+        std::uint8_t modifiers = 0;
+        if (name.rfind("shift+", 0) == 0) {
+            name.erase(0, 6);
+            modifiers = platform::SHIFT_LEFT;
+            sim.key(LEFT_SHIFT_SCAN, false, modifiers);
+        }
+        const auto it = KEYS.find(name);
+        if (it == KEYS.end()) throw std::runtime_error("line " + std::to_string(d.line) + ": unknown key " + name);
+        sim.key(it->second.scan, it->second.extended, modifiers);
     } else if (d.verb == "move") {
-        sim.move_mouse(number(d, 0), number(d, 1));
+        sim.move_mouse(on_x(number(d, 0)), on_y(number(d, 1)));
     } else if (d.verb == "click") {
         const int button = d.args.size() > 2 && d.args[2] == "right" ? 1 : 0;
-        sim.move_mouse(number(d, 0), number(d, 1));
-        sim.click(number(d, 0), number(d, 1), button);
+        const int x = on_x(number(d, 0));
+        const int y = on_y(number(d, 1));
+        sim.move_mouse(x, y);
+        sim.click(x, y, button);
     } else if (d.verb == "close" || d.verb == "signal") {
         // SDL turns SIGTERM and SIGINT into the same request to quit as the
         // close button.
@@ -87,6 +125,61 @@ void play(sim::Sim& sim, const e2e::Directive& d) {
     }
     sim.settle();
 }
+
+std::string directory_of(const std::string& path) { return fs::path(path).parent_path().string(); }
+
+// The chain of programs that replace each other in one directory, each on
+// a headless host of its own, as each real one is a fresh process.
+class Programs {
+public:
+    Programs(bool follow_controls, std::string controls_bin)
+        : follow_controls_(follow_controls), controls_bin_(std::move(controls_bin)) {}
+
+    sim::Sim& current() { return *sim_; }
+    const std::vector<sim::ToneRecord>& tones() const { return tones_; }
+
+    void start_game() {
+        replace();
+        sim_->start(shell::shell_restart);
+    }
+
+    // Follows hand-overs between the game and the control-setup program.
+    void follow() {
+        while (follow_controls_ && sim_->ended() && sim_->handed_over_to()) {
+            const std::string to = *sim_->handed_over_to();
+#ifdef KRUXOLA_E2E_CONTROLS
+            if (to == "./controls.exe") {
+                replace();
+                controls::reset_state();
+                // The real program looks for the game beside the file its
+                // link points to.
+                controls::controls_state().own_directory = directory_of(controls_bin_);
+                sim_->start(controls::controls_start);
+                continue;
+            }
+#endif
+            if (fs::path(to).filename() == "kruxola") {
+                start_game();
+                continue;
+            }
+            return;
+        }
+    }
+
+private:
+    void replace() {
+        if (sim_) tones_.insert(tones_.end(), sim_->tones().begin(), sim_->tones().end());
+        sim_.reset();
+        sim::SimOptions options;
+        options.fresh_directory = false;
+        sim_ = std::make_unique<sim::Sim>(options);
+    }
+
+    bool follow_controls_;
+    std::string controls_bin_;
+    std::unique_ptr<sim::Sim> sim_;
+    std::vector<sim::ToneRecord> tones_;
+};
 
 bool check(const sim::Sim& sim, const e2e::Directive& d) {
     if (d.verb == "exit") {
@@ -104,12 +197,12 @@ bool check(const sim::Sim& sim, const e2e::Directive& d) {
                      got ? got->c_str() : "none");
         return false;
     }
-    if (d.verb == "tones") {
-        if (!sim.tones().empty()) return true;
-        std::fprintf(stderr, "headless: line %d: expected tones, none were played\n", d.line);
-        return false;
-    }
     return true;
+}
+
+std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
 }
 
 }  // namespace
@@ -119,31 +212,55 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: headless_dump SCENARIO OUTDIR\n");
         return 2;
     }
-    // The headless host works in a fresh directory of its own.
-    const std::string out = std::filesystem::absolute(argv[2]).string();
+    const std::string out = fs::absolute(argv[2]).string();
+    std::string folder = (fs::temp_directory_path() / "kruxola-headless-XXXXXX").string();
+    if (::mkdtemp(folder.data()) == nullptr) {
+        std::fprintf(stderr, "headless_dump: cannot create a folder\n");
+        return 2;
+    }
+    const fs::path previous = fs::current_path();
+    int status = 2;
     try {
         const e2e::Scenario scenario = e2e::read_scenario(argv[1]);
-        sim::Sim sim;
-        e2e::create_files(scenario, sim.directory());
-        sim.start(shell::shell_restart);
-        write_pgm(step_file(out, 0), sim.screen());
+        const bool with_controls = e2e::uses_controls(scenario);
+#ifndef KRUXOLA_E2E_CONTROLS
+        if (with_controls) throw std::runtime_error("the control-setup program is not part of this build");
+#endif
+        e2e::create_files(scenario, folder, env("CONTROLS_BIN"));
+        // Every program of the chain runs in the game's folder.
+        fs::current_path(folder);
+        Programs programs(with_controls, env("CONTROLS_BIN"));
+        programs.start_game();
+        write_pgm(step_file(out, 0), programs.current().screen());
         bool ended = false;
         for (std::size_t i = 0; i < scenario.steps.size(); ++i) {
-            play(sim, scenario.steps[i]);
-            write_pgm(step_file(out, i + 1), sim.screen());
-            if (sim.ended() && !ended) {
+            play(programs.current(), scenario.steps[i]);
+            programs.follow();
+            write_pgm(step_file(out, i + 1), programs.current().screen());
+            if (programs.current().ended() && !ended) {
                 // After this step the real program's window is gone.
                 std::ofstream(out + "/ended-after") << i + 1 << "\n";
                 ended = true;
             }
         }
-        std::ofstream tones(out + "/tones.txt", std::ios::trunc);
-        for (const sim::ToneRecord& t : sim.tones()) tones << t.frequency_hz << " " << t.duration << "\n";
+        std::vector<sim::ToneRecord> tones = programs.tones();
+        tones.insert(tones.end(), programs.current().tones().begin(), programs.current().tones().end());
+        std::ofstream tone_file(out + "/tones.txt", std::ios::trunc);
+        for (const sim::ToneRecord& t : tones) tone_file << t.frequency_hz << " " << t.duration << "\n";
         bool ok = true;
-        for (const e2e::Directive& d : scenario.checks) ok = check(sim, d) && ok;
-        return ok ? 0 : 1;
+        for (const e2e::Directive& d : scenario.checks) {
+            if (d.verb == "tones" && tones.empty()) {
+                std::fprintf(stderr, "headless: line %d: expected tones, none were played\n", d.line);
+                ok = false;
+            }
+            ok = check(programs.current(), d) && ok;
+        }
+        status = ok ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "headless_dump: %s\n", e.what());
-        return 2;
     }
+    std::error_code ec;
+    fs::current_path(previous, ec);
+    fs::remove_all(folder, ec);
+    return status;
 }

@@ -9,9 +9,13 @@
 //   record NAME K TEXT   TEXT at the start of 128-byte record K of file NAME
 //   program NAME         an executable NAME that notes where it was started
 //                        (in "handed-over.txt") and ends with status 0
+//   controls             the real control-setup program, linked into the
+//                        folder as "controls.exe" as the play script does; a
+//                        hand-over to it, and its hand-over back to the game,
+//                        are followed on both sides
 //   key KEYSYM           press and release a key, by its X keysym name;
-//                        alt+Return is the host's window toggle, which the
-//                        program never sees
+//                        shift+KEYSYM with Shift held; alt+Return is the
+//                        host's window toggle, which the program never sees
 //   move X Y             move the mouse to surface pixel (X, Y)
 //   click X Y [right]    move there and click the left (or right) button
 //   wait MS              let MS milliseconds pass
@@ -28,6 +32,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <fstream>
@@ -51,7 +56,7 @@ struct Scenario {
 };
 
 inline bool is_setup(const std::string& verb) {
-    return verb == "record" || verb == "program" || verb == "screen" || verb == "audio";
+    return verb == "record" || verb == "program" || verb == "screen" || verb == "audio" || verb == "controls";
 }
 inline bool is_step(const std::string& verb) {
     return verb == "key" || verb == "move" || verb == "click" || verb == "wait" || verb == "close" ||
@@ -112,10 +117,22 @@ inline std::string unescape(const std::string& text) {
 // The marker program of the "program" directive.
 constexpr const char* HANDOVER_MARKER = "handed-over.txt";
 
-// Creates the files of the set-up directives in directory dir.
-inline void create_files(const Scenario& scenario, const std::string& dir) {
+inline bool uses_controls(const Scenario& scenario) {
     for (const Directive& d : scenario.setup) {
-        if (d.verb == "record") {
+        if (d.verb == "controls") return true;
+    }
+    return false;
+}
+
+// Creates the files of the set-up directives in directory dir; the
+// control-setup program is linked from controls_program.
+inline void create_files(const Scenario& scenario, const std::string& dir, const std::string& controls_program) {
+    for (const Directive& d : scenario.setup) {
+        if (d.verb == "controls") {
+            if (controls_program.empty()) throw std::runtime_error("no control-setup program was built");
+            const std::string link = dir + "/controls.exe";
+            if (::symlink(controls_program.c_str(), link.c_str()) != 0) throw std::runtime_error("cannot link " + link);
+        } else if (d.verb == "record") {
             if (d.args.size() < 2) throw std::runtime_error("record needs a file name and a record number");
             const std::string path = dir + "/" + d.args[0];
             const long record = std::stol(d.args[1]);
