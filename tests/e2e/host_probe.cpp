@@ -6,7 +6,8 @@
 // first present (the title screen) and then presses the grey Down arrow
 // PRESSES times (default 200), each as an SDL key event queued when the
 // program waits, timing it from the event to the return of the present that
-// shows the moved menu frame.  LAUNCH_NS, the CLOCK_REALTIME nanoseconds at
+// shows the moved menu frame, and the time each present of a changed
+// surface takes.  LAUNCH_NS, the CLOCK_REALTIME nanoseconds at
 // which the caller started this process, adds the time from the launch.
 // The X server's own delivery of a key is not part of the time measured.
 
@@ -40,11 +41,14 @@ public:
 
     Clock::time_point first_present{};
     std::vector<double> latencies_ms;
+    std::vector<double> present_ms;  // conversion, upload and present of a changed surface
 
     void wait(platform::Millis deadline) override {
         const bool changed = platform::surface().changed;
+        const Clock::time_point before = Clock::now();
         present();
         const Clock::time_point shown = Clock::now();
+        if (changed) present_ms.push_back(ms_between(before, shown));
         if (changed && first_present == Clock::time_point{}) first_present = shown;
         if (changed && pressed_) {
             latencies_ms.push_back(ms_between(pressed_at_, shown));
@@ -122,6 +126,11 @@ int main(int argc, char** argv) {
     if (!l.empty()) {
         std::printf("key event to present return, %zu presses: median %.3f ms, 95th %.3f ms, max %.3f ms\n", l.size(),
                     percentile(l, 0.5), percentile(l, 0.95), *std::max_element(l.begin(), l.end()));
+    }
+    const auto& p = host->present_ms;
+    if (!p.empty()) {
+        std::printf("present of a changed surface (convert, upload, show), %zu times: median %.3f ms, 95th %.3f ms\n",
+                    p.size(), percentile(p, 0.5), percentile(p, 0.95));
     }
     return status;
 }
