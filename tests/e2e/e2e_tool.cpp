@@ -213,36 +213,50 @@ struct Tone {
     double duration_ms;
 };
 
+// A square wave is a chain of half periods of one sign each.  A tone is a
+// chain of half periods of about the same length; silence or a change of
+// length (the next note following at once) ends it.
 std::vector<Tone> find_tones(const std::vector<std::uint8_t>& raw, int rate) {
     const std::size_t count = raw.size() / 2;
     auto sample = [&raw](std::size_t i) {
         return static_cast<std::int16_t>(static_cast<std::uint16_t>(raw[2 * i] | (raw[2 * i + 1] << 8)));
     };
-    // A tone is a run of sound with no silence longer than a millisecond in
-    // it; the square wave itself is never silent.
-    const std::size_t gap = static_cast<std::size_t>(rate / 1000);
-    std::vector<Tone> tones;
-    std::size_t i = 0;
-    while (i < count) {
-        while (i < count && sample(i) == 0) ++i;
-        if (i == count) break;
-        const std::size_t start = i;
-        std::size_t last = i;
-        std::size_t changes = 0;
-        int sign = sample(i) > 0 ? 1 : -1;
-        while (i < count && i - last <= gap) {
-            const std::int16_t s = sample(i);
-            if (s != 0) {
-                const int now = s > 0 ? 1 : -1;
-                if (now != sign) ++changes;
-                sign = now;
-                last = i;
-            }
+    struct HalfPeriod {
+        std::size_t length;
+        bool after_silence;
+    };
+    std::vector<HalfPeriod> halves;
+    bool silence = true;
+    for (std::size_t i = 0; i < count;) {
+        const std::int16_t s = sample(i);
+        if (s == 0) {
+            silence = true;
             ++i;
+            continue;
         }
-        const double seconds = static_cast<double>(last + 1 - start) / rate;
-        tones.push_back(Tone{changes / 2.0 / seconds, seconds * 1000.0});
-        i = last + 1;
+        std::size_t j = i;
+        while (j < count && sample(j) != 0 && (sample(j) > 0) == (s > 0)) ++j;
+        halves.push_back(HalfPeriod{j - i, silence});
+        silence = false;
+        i = j;
+    }
+
+    // Shorter than this is a cut-off piece at a tone's edge, not a tone.
+    const double shortest_ms = 5.0;
+    std::vector<Tone> tones;
+    for (std::size_t i = 0; i < halves.size();) {
+        std::size_t samples = halves[i].length;
+        std::size_t n = 1;
+        std::size_t j = i + 1;
+        for (; j < halves.size() && !halves[j].after_silence; ++j) {
+            const double mean = static_cast<double>(samples) / static_cast<double>(n);
+            if (std::abs(static_cast<double>(halves[j].length) - mean) > std::max(2.0, 0.15 * mean)) break;
+            samples += halves[j].length;
+            ++n;
+        }
+        const double seconds = static_cast<double>(samples) / rate;
+        if (seconds * 1000.0 >= shortest_ms) tones.push_back(Tone{static_cast<double>(n) / 2.0 / seconds, seconds * 1000.0});
+        i = j;
     }
     return tones;
 }

@@ -13,7 +13,10 @@ set -uo pipefail
 build="$(cd "${1:-build}" && pwd)" || exit 2
 game="$build/kruxola"
 probe="$build/tests/e2e/host_probe"
-[ -x "$game" ] && [ -x "$probe" ] || { echo "build $game and $probe first" >&2; exit 2; }
+if [ ! -x "$game" ] || [ ! -x "$probe" ]; then
+  echo "build $game and $probe first" >&2
+  exit 2
+fi
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/kruxola-measure-XXXXXX")"
 xvfb_pid=""
@@ -29,7 +32,8 @@ Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset -br 3>"$work/displ
 xvfb_pid=$!
 for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 2; }
-export DISPLAY=":$(tr -d '\n' <"$work/display")"
+DISPLAY=":$(tr -d '\n' <"$work/display")"
+export DISPLAY
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 ticks_per_second="$(getconf CLK_TCK)"
 

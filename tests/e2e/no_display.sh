@@ -5,7 +5,7 @@ set -uo pipefail
 : "${KRUXOLA_BIN:?}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/kruxola-e2e-no-display-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-cd "$work"
+cd "$work" || exit 1
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$KRUXOLA_BIN" >"$work/out" 2>"$work/err"
 status=$?
 lines="$(wc -l <"$work/err")"

@@ -67,7 +67,7 @@ now_ms() { date +%s%3N; }
 # ---- The headless side --------------------------------------------------------
 mkdir -p "$work/expected" "$work/game"
 "$HEADLESS_DUMP" "$scenario" "$work/expected" || fail "the scenario does not hold on the headless host"
-steps=$(( $(ls "$work/expected"/step-*.pgm | wc -l) - 1 ))
+steps=$(( $(find "$work/expected" -name 'step-*.pgm' | wc -l) - 1 ))
 ended_after=-1
 [ -f "$work/expected/ended-after" ] && ended_after="$(cat "$work/expected/ended-after")"
 
@@ -95,7 +95,8 @@ while [ ! -s "$work/display" ]; do
   fi
   sleep 0.02
 done
-export DISPLAY=":$(tr -d '\n' <"$work/display")"
+DISPLAY=":$(tr -d '\n' <"$work/display")"
+export DISPLAY
 
 # The window covers the screen, or after an odd number of Alt+Enter is a
 # window of a whole multiple of 640 x 480.  In it the picture is scaled by
