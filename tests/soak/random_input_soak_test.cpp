@@ -669,6 +669,24 @@ private:
         const bool empty_cell = chance(85);
         const int d = some_digit(empty_cell);
         const bool was_empty = before[static_cast<std::size_t>(cell_of(d))] == game::EMPTY;
+        if (chance(12)) {
+            // An impatient player: the move and another digit or press while
+            // the program is still busy with it.
+            const platform::Millis later = 20 + below(400);
+            if (v.keypad_turn) {
+                sim().keypad(d);
+                sim().keypad(some_digit(true), later);
+                note("keypad " + std::to_string(d) + " and another digit +" + std::to_string(later) + "ms");
+            } else {
+                const auto [cx, cy] = cell_centre(d);
+                sim().click(cx, cy);
+                const auto [ox, oy] = cell_centre(some_digit(true));
+                chance(50) ? sim().click(ox, oy, 0, later) : sim().keypad(some_digit(true), later);
+                note("a press on a cell and another action +" + std::to_string(later) + "ms");
+            }
+            settle();
+            return;
+        }
         if (v.keypad_turn || (!v.mouse_turn && chance(50))) {
             sim().keypad(d);
             note("keypad " + std::to_string(d));
@@ -702,9 +720,13 @@ private:
 
     void burst() {
         const int n = 2 + below(6);
+        // Mostly a few ms apart, faster than the program waits; now and then
+        // spread over the length of a pause, so that keys and presses land
+        // in the computer's pause, the announcement and the tones.
+        const int spread = chance(70) ? 6 : 150;
         platform::Millis at = 0;
         for (int i = 0; i < n; ++i) {
-            if (chance(50)) at += below(6);
+            if (chance(50)) at += below(spread);
             const int r = below(100);
             if (r < 35) {
                 send_key(GAME_KEYS[below(static_cast<int>(std::size(GAME_KEYS)))], chance(15) ? some_modifiers() : 0, at);

@@ -32,12 +32,14 @@
 #include <thread>
 
 #include "dialogs/dialogs.hpp"
+#include "duo/duo.hpp"
 #include "game/board.hpp"
 #include "platform/flow.hpp"
 #include "platform/host.hpp"
 #include "platform/input.hpp"
 #include "platform/screen.hpp"
 #include "shell/shell.hpp"
+#include "solo/solo.hpp"
 #include "support/png.hpp"
 #include "support/sim.hpp"
 
@@ -406,6 +408,14 @@ public:
     // Called on the test thread before each settle (the game thread waits then).
     void settling() { waits_since_settle_ = 0; }
 
+    // A test has put marks on the board behind the program's back, for the
+    // program to draw when it next builds its screen: the next waits (until
+    // then) see a screen that cannot show them yet.
+    void board_set_by_test(int waits_to_skip) {
+        skip_state_waits_ = waits_to_skip;
+        seen_ = Seen{};
+    }
+
     // The stack depth of the wait just seen, and how many distinct call
     // chains have waited so far.
     std::size_t last_stack() const { return last_stack_; }
@@ -417,8 +427,13 @@ public:
         // A program that never settles would keep the test waiting for ever;
         // a hundred thousand waits without new input is no game.
         if (++waits_since_settle_ > 100000) fail("the program keeps waiting without coming to rest");
-        check_stack();
-        check_state(idle);
+        const View v = look();
+        check_stack(v, idle);
+        if (skip_state_waits_ > 0) {
+            --skip_state_waits_;
+        } else {
+            check_state(v, idle);
+        }
         if (failed()) stop();
     }
 
@@ -435,6 +450,7 @@ private:
     std::string violation_;
     Seen seen_;
     std::uint64_t waits_since_settle_ = 0;
+    int skip_state_waits_ = 0;
     bool last_prompt_ = false;
     std::size_t last_stack_ = 0;
     std::array<Kind, KIND_SLOTS> kinds_{};
@@ -488,9 +504,12 @@ private:
         if (!holds) fail(what);
     }
 
-    // The same call chain waits at the same depth; the chains do not grow and
-    // do not keep changing: frames that piled up would show in all three.
-    void check_stack() {
+    // A screen waits at one stack depth however it was reached and however
+    // long the program has run: frames that piled up would make the same
+    // kind of wait deeper, repeat the same call in its chain, or grow the
+    // chain without end.  The kind of a wait is the innermost part of its
+    // call chain, the nesting of key handlers and where the game stands.
+    void check_stack(const View& v, bool idle) {
         const pthread_t self = pthread_self();
         if (!stack_known_ || !pthread_equal(self, stack_thread_)) {
             pthread_attr_t attr;
@@ -515,11 +534,26 @@ private:
         if (n > figures_.max_frames) figures_.max_frames = n;
         expect(n <= MAX_FRAMES, "the call chain of a wait keeps growing");
 
-        std::uint64_t hash = 1469598103934665603ULL;
+        // Handlers nest at most a few deep; no other call repeats.
+        int most_repeated = 0;
         for (int i = 0; i < n; ++i) {
-            hash ^= reinterpret_cast<std::uintptr_t>(frames[static_cast<std::size_t>(i)]);
-            hash *= 1099511628211ULL;
+            int same = 0;
+            for (int j = 0; j < n; ++j) same += frames[static_cast<std::size_t>(j)] == frames[static_cast<std::size_t>(i)];
+            most_repeated = std::max(most_repeated, same);
         }
+        expect(most_repeated <= 3, "the same call repeats in the chain of a wait: frames pile up");
+
+        std::uint64_t hash = 1469598103934665603ULL;
+        auto mix = [&hash](std::uint64_t value) {
+            hash ^= value;
+            hash *= 1099511628211ULL;
+        };
+        for (int i = 0; i < std::min(n, 8); ++i) mix(reinterpret_cast<std::uintptr_t>(frames[static_cast<std::size_t>(i)]));
+        mix(static_cast<std::uint64_t>(platform::handler_depth()));
+        mix(static_cast<std::uint64_t>(v.screen));
+        mix((v.dialog ? 1u : 0u) | (v.prompt ? 2u : 0u) | (v.keypad_turn ? 4u : 0u) | (v.mouse_turn ? 8u : 0u) |
+            (v.menu ? 16u : 0u) | (idle ? 32u : 0u) | (solo::solo_state().solo_mouse_flag ? 64u : 0u));
+        for (const char c : duo::duo_state().turn_record) mix(static_cast<unsigned char>(c));
         hash |= 1;  // 0 marks a free slot
         std::size_t slot = hash % KIND_SLOTS;
         for (std::size_t probe = 0; probe < KIND_SLOTS; ++probe, slot = (slot + 1) % KIND_SLOTS) {
@@ -537,8 +571,7 @@ private:
         fail("ever new kinds of wait: the call chains keep changing");
     }
 
-    void check_state(bool idle) {
-        const View v = look();
+    void check_state(const View& v, bool idle) {
         const Cells cells = board_cells();
         const game::Series& series = game::series();
         const bool game_screen = v.screen == Screen::solo_game || v.screen == Screen::duo_game;
