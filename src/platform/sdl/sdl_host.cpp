@@ -237,11 +237,7 @@ void SdlHost::present() {
         void* pixels = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-            const std::uint8_t* from = s.pixels.data();
-            for (int y = 0; y < SCREEN_HEIGHT; ++y) {
-                auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-                for (int x = 0; x < SCREEN_WIDTH; ++x) row[x] = 0xFF000000u | PALETTE_RGB[*from++ & 0x0F];
-            }
+            surface_to_argb8888(s, pixels, pitch);
             SDL_UnlockTexture(texture_);
         }
         s.changed = false;
