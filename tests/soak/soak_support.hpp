@@ -51,7 +51,9 @@
 #endif
 #endif
 #if defined(KRUXOLA_SOAK_ASAN)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's own count of bytes allocated (its header is not
+// installed with every compiler).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace soak {
