@@ -12,9 +12,6 @@ constexpr int KEYBOARD_QUEUE_CAPACITY = 15;
 // Nested handlers never go deeper than the number of user keys: a key is
 // held while its handler runs and cannot be delivered again inside it.
 constexpr int MAX_HANDLER_DEPTH = USER_KEY_COUNT + 1;
-// poll_events takes host input itself only now and then; every waiting loop
-// takes it anyway when it waits.
-constexpr unsigned POLLS_PER_PUMP = 4096;
 
 struct UserKey {
     bool defined = false;
@@ -50,7 +47,6 @@ struct InputState {
 
     // Event queue: user keys waiting for delivery, oldest first, each once.
     std::array<int, USER_KEY_COUNT> events{};
-    int event_count = 0;
 
     std::array<TypedKey, KEYBOARD_QUEUE_CAPACITY> typed{};
     int typed_head = 0;
@@ -60,7 +56,6 @@ struct InputState {
     bool caps_lock = false;
     std::uint64_t presses_arrived = 0;
 
-    unsigned polls = 0;
     std::array<int, MAX_HANDLER_DEPTH> running{};
     int depth = 0;
 
@@ -76,7 +71,7 @@ bool valid_key(int n) { return n >= FIRST_USER_KEY && n <= LAST_USER_KEY; }
 void enqueue(int n) {
     UserKey& k = key(n);
     if (k.queued || k.handler == nullptr) return;
-    g.events[static_cast<std::size_t>(g.event_count++)] = n;
+    g.events[static_cast<std::size_t>(detail::poll_gate.queued++)] = n;
     k.queued = true;
 }
 
@@ -84,10 +79,10 @@ void dequeue(int n) {
     UserKey& k = key(n);
     if (!k.queued) return;
     int out = 0;
-    for (int i = 0; i < g.event_count; ++i) {
+    for (int i = 0; i < detail::poll_gate.queued; ++i) {
         if (g.events[static_cast<std::size_t>(i)] != n) g.events[static_cast<std::size_t>(out++)] = g.events[static_cast<std::size_t>(i)];
     }
-    g.event_count = out;
+    detail::poll_gate.queued = out;
     k.queued = false;
 }
 
@@ -232,9 +227,15 @@ void disable_user_key(int n) {
     dequeue(n);
 }
 
-void poll_events() {
-    if (++g.polls % POLLS_PER_PUMP == 0) host().pump();
-    if (g.event_count == 0) return;
+namespace detail {
+PollGate poll_gate;
+
+void poll_events_slow() {
+    if (poll_gate.until_pump == 0) {
+        poll_gate.until_pump = POLLS_PER_PUMP;
+        host().pump();
+    }
+    if (poll_gate.queued == 0) return;
 
     const int n = g.events[0];
     dequeue(n);
@@ -251,6 +252,7 @@ void poll_events() {
     }
     release_held(n);
 }
+}  // namespace detail
 
 void return_and_continue_at(Step next) {
     if (g.depth > 0) release_held(g.running[static_cast<std::size_t>(g.depth - 1)]);
@@ -325,7 +327,7 @@ bool pointer_shown() { return g.mouse.counter == 0; }
 // ---- Waiting --------------------------------------------------------------------
 
 void idle_wait() {
-    if (g.event_count > 0) return;
+    if (detail::poll_gate.queued > 0) return;
     host().wait(NO_DEADLINE);
 }
 
@@ -334,7 +336,7 @@ void pause_with_events(Millis duration) {
     for (;;) {
         poll_events();
         if (host().now() >= deadline) return;
-        if (g.event_count == 0) host().wait(deadline);
+        if (detail::poll_gate.queued == 0) host().wait(deadline);
     }
 }
 
@@ -412,6 +414,9 @@ int keyboard_queue_length() { return g.typed_count; }
 int pointer_counter() { return g.mouse.counter; }
 int handler_depth() { return g.depth; }
 
-void reset_input_state() { g = InputState{}; }
+void reset_input_state() {
+    g = InputState{};
+    detail::poll_gate = detail::PollGate{};
+}
 
 }  // namespace platform

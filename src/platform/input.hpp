@@ -41,8 +41,26 @@ void enable_user_key(int n);
 void disable_user_key(int n);
 
 // The delivery point: runs the handler of the oldest queued user key, nested
-// in whatever called it.  Nearly free when nothing is queued.
+// in whatever called it.  Nearly free when nothing is queued: it is passed
+// thousands of times a second, so its fast path is inline.
 void poll_events();
+
+namespace detail {
+// Host input is taken by poll_events itself only every so many polls;
+// every waiting loop takes it anyway when it waits.
+constexpr unsigned POLLS_PER_PUMP = 4096;
+struct PollGate {
+    int queued = 0;  // user keys in the event queue
+    unsigned until_pump = POLLS_PER_PUMP;
+};
+extern PollGate poll_gate;
+void poll_events_slow();
+}  // namespace detail
+
+inline void poll_events() {
+    if (detail::poll_gate.queued == 0 && --detail::poll_gate.until_pump != 0) return;
+    detail::poll_events_slow();
+}
 
 // Handler endings besides a plain return: the running handler's key is
 // released as on a return, then the interrupted work is abandoned for next.
