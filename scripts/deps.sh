@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libx11-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   console-data
-  xvfb x11-apps xdotool
+  xvfb x11-apps xdotool faketime
   clang libclang-rt-dev
 )
 

@@ -91,6 +91,7 @@ struct Sim::Impl final : platform::Host {
 
     std::int64_t time_of_day_ms() override {
         constexpr std::int64_t DAY = 24LL * 3600 * 1000;
+        if (options.frozen_time_of_day) return options.time_of_day_ms % DAY;
         return (options.time_of_day_ms + clock) % DAY;
     }
 

@@ -32,6 +32,11 @@ struct ToneRecord {
 struct SimOptions {
     // Local time of day when the virtual clock starts.
     std::int64_t time_of_day_ms = 10LL * 3600 * 1000;
+    // The time of day stays at time_of_day_ms while the virtual clock runs,
+    // as on a machine whose wall clock is frozen (the end-to-end tests
+    // freeze the real program's clock the same way, so that both draw the
+    // same random numbers).
+    bool frozen_time_of_day = false;
     // Create a fresh empty directory and make it the current directory.
     bool fresh_directory = true;
 };
