@@ -42,24 +42,13 @@ constexpr char TYPED_BACKSPACE = 8;
 constexpr char TYPED_ENTER = 13;
 constexpr char TYPED_ESC = 27;
 
-constexpr std::int16_t MOUSE_RESET = 0;
-constexpr std::int16_t MOUSE_SHOW = 1;
-constexpr std::int16_t MOUSE_HIDE = 2;
-constexpr std::int16_t MOUSE_PRESSES = 5;
-constexpr std::int16_t LEFT_BUTTON = 0;
-
-void mouse(std::int16_t function) {
-    MouseRegisters& regs = mouse_registers();
-    regs.ax = function;
-    mouse_call(regs);
-}
 
 // Every redraw happens with the pointer hidden, as in the game.
 template <typename Draw>
 void redraw(Draw draw) {
-    mouse(MOUSE_HIDE);
+    mouse_function(MOUSE_HIDE);
     draw();
-    mouse(MOUSE_SHOW);
+    mouse_function(MOUSE_SHOW);
 }
 
 bool is_name_item(int item) { return item == ITEM_FIRST_NAME || item == ITEM_SECOND_NAME; }
@@ -194,14 +183,14 @@ void controls_start() {
 }
 
 void controls_wait() {
-    mouse(MOUSE_RESET);
+    mouse_function(MOUSE_RESET);
     for (const KeyBinding& k : KEYS) {
         define_user_key(k.key, k.shift_byte, k.scan_code);
         bind_user_key(k.key, k.handler);
         enable_user_key(k.key);
     }
     for (int key : UNUSED_KEYS) disable_user_key(key);
-    mouse(MOUSE_SHOW);
+    mouse_function(MOUSE_SHOW);
 
     MouseRegisters& regs = mouse_registers();
     for (;;) {

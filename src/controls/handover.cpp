@@ -85,9 +85,7 @@ std::string find_game() {
 }
 
 void start_game() {
-    MouseRegisters& regs = mouse_registers();
-    regs.ax = 2;  // hide the pointer: this screen is over
-    mouse_call(regs);
+    mouse_function(MOUSE_HIDE);  // this screen is over
 
     const std::string game = find_game();
     if (game.empty()) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "duo/duo.hpp"
+#include "game/pointer.hpp"
 #include "platform/flow.hpp"
 #include "platform/input.hpp"
 #include "platform/screen.hpp"
@@ -61,17 +62,6 @@ constexpr std::uint8_t SCAN_LEFT = 75;
 constexpr std::uint8_t SCAN_RIGHT = 77;
 constexpr std::uint8_t SCAN_ENTER = 28;
 
-constexpr std::int16_t MOUSE_SHOW = 1;
-constexpr std::int16_t MOUSE_HIDE = 2;
-constexpr std::int16_t MOUSE_PRESSES = 5;
-constexpr std::int16_t LEFT_BUTTON = 0;
-
-void mouse(std::int16_t function) {
-    MouseRegisters& regs = mouse_registers();
-    regs.ax = function;
-    mouse_call(regs);
-}
-
 // ---- The three questions' answers ---------------------------------------------
 
 void confirm_give_up_solo();
@@ -112,43 +102,34 @@ void frame_no() {
 void select_by_press(int x, int y) {
     if (YES_FRAME.holds(x, y)) {
         store_choice(CHOICE_YES);
-        mouse(MOUSE_HIDE);
+        mouse_function(MOUSE_HIDE);
         frame_yes();
         flood_fill(NO_ERASE_X, NO_ERASE_Y, BLACK);
-        mouse(MOUSE_SHOW);
+        mouse_function(MOUSE_SHOW);
     } else if (NO_FRAME.holds(x, y)) {
         store_choice(CHOICE_NO);
-        mouse(MOUSE_HIDE);
+        mouse_function(MOUSE_HIDE);
         frame_no();
         flood_fill(YES_ERASE_X, YES_ERASE_Y, BLACK);
-        mouse(MOUSE_SHOW);
+        mouse_function(MOUSE_SHOW);
     }
 }
 
-// Waits until one look at the left button finds exactly one press since the
-// look before; two or more in one look are taken as no answer.  The dialog's
-// keys are delivered meanwhile.
+// Two or more presses in one look are taken as no answer; the dialog's keys
+// are delivered while it waits.
 void wait_for_one_press() {
-    MouseRegisters& regs = mouse_registers();
-    regs.bx = 0;
-    for (;;) {
-        poll_events();
-        regs.ax = MOUSE_PRESSES;
-        regs.bx = LEFT_BUTTON;
-        mouse_call(regs);
-        if (regs.bx == 1) return;
-        idle_wait();
-    }
+    mouse_registers().bx = 0;
+    game::wait_for_single_left_press();
 }
 
 void confirm_give_up_solo() {
-    mouse(MOUSE_HIDE);
+    mouse_function(MOUSE_HIDE);
     if (dialog_state().solo_choice == CHOICE_YES) continue_at(shell::shell_restart);
     continue_at(solo::solo_resume);
 }
 
 void confirm_give_up_duo() {
-    mouse(MOUSE_HIDE);
+    mouse_function(MOUSE_HIDE);
     if (dialog_state().duo_choice == CHOICE_YES) continue_at(shell::shell_restart);
     // The two-player mode knows where its game stood: in a turn, the same
     // player moves again on a rebuilt screen; at the continue prompt of a
@@ -157,7 +138,7 @@ void confirm_give_up_duo() {
 }
 
 void confirm_exit_choice() {
-    mouse(MOUSE_HIDE);
+    mouse_function(MOUSE_HIDE);
     if (dialog_state().exit_choice == CHOICE_YES) continue_at(shell::farewell_screen);
     continue_at(shell::shell_restart);
 }
@@ -206,7 +187,7 @@ void run_yes_no_dialog(std::string_view title, ConfirmChoice confirm) {
     // a single show there would leave it hidden in the box (and the
     // question's own hide unmatched when the game resumes).
     do {
-        mouse(MOUSE_SHOW);
+        mouse_function(MOUSE_SHOW);
     } while (!pointer_shown());
 
     // The first press only selects; from then on a press on the framed
@@ -228,28 +209,28 @@ void run_yes_no_dialog(std::string_view title, ConfirmChoice confirm) {
 
 void select_yes() {
     store_choice(CHOICE_YES);
-    mouse(MOUSE_HIDE);
+    mouse_function(MOUSE_HIDE);
     flood_fill(NO_ERASE_X, NO_ERASE_Y, BLACK);
     frame_yes();
-    mouse(MOUSE_SHOW);
+    mouse_function(MOUSE_SHOW);
 }
 
 void select_no() {
     store_choice(CHOICE_NO);
-    mouse(MOUSE_HIDE);
+    mouse_function(MOUSE_HIDE);
     flood_fill(YES_ERASE_X, YES_ERASE_Y, BLACK);
     frame_no();
-    mouse(MOUSE_SHOW);
+    mouse_function(MOUSE_SHOW);
 }
 
 void give_up_solo() {
     dialog_state().give_up_flag = true;
-    mouse(MOUSE_HIDE);
+    mouse_function(MOUSE_HIDE);
     run_yes_no_dialog(GIVE_UP_TITLE, confirm_give_up_solo);
 }
 
 void give_up_duo() {
-    mouse(MOUSE_HIDE);
+    mouse_function(MOUSE_HIDE);
     run_yes_no_dialog(GIVE_UP_TITLE, confirm_give_up_duo);
 }
 

@@ -42,14 +42,6 @@ int cell_at(int x, int y) {
     return 0;
 }
 
-// Left-button press information; returns the presses since the last call.
-int left_presses(platform::MouseRegisters& regs) {
-    regs.ax = 5;
-    regs.bx = 0;
-    platform::mouse_call(regs);
-    return regs.bx;
-}
-
 }  // namespace
 
 void duo_mouse_turn() {
@@ -65,15 +57,13 @@ void duo_mouse_turn() {
     // Presses made before this turn (during the other player's move, an
     // announcement, the prompt or the give-up question) are no moves.
     platform::MouseRegisters& regs = platform::mouse_registers();
-    left_presses(regs);
+    regs.ax = platform::MOUSE_PRESSES;
+    regs.bx = platform::LEFT_BUTTON;
+    platform::mouse_call(regs);
 
     // Two presses or more between two polls are too quick to tell which was
     // meant: wait for a poll that saw exactly one.
-    for (;;) {
-        platform::poll_events();
-        if (left_presses(regs) == 1) break;
-        platform::idle_wait();
-    }
+    game::wait_for_single_left_press();
     duo_state().turn_record = KEYPAD_TURN;
 
     const int cell = cell_at(regs.cx, regs.dx);

@@ -7,6 +7,7 @@
 #include "data/settings.hpp"
 #include "duo/duo.hpp"
 #include "game/board.hpp"
+#include "game/pointer.hpp"
 #include "platform/input.hpp"
 
 namespace duo::layout {
@@ -23,13 +24,8 @@ inline int first_players_mark() { return first_player_on_mouse() ? game::MARK_TW
 
 inline std::string first_players_control() { return first_player_on_mouse() ? MOUSE_TURN : KEYPAD_TURN; }
 
-inline void mouse_function(int function) {
-    platform::MouseRegisters& regs = platform::mouse_registers();
-    regs.ax = static_cast<std::int16_t>(function);
-    platform::mouse_call(regs);
-}
-inline void show_pointer() { mouse_function(1); }
-inline void hide_pointer() { mouse_function(2); }
+using game::hide_pointer;
+using game::show_pointer;
 
 // User keys 15..23 are keypad digits 1..9; 24 is Esc.
 constexpr int FIRST_DIGIT_KEY = 15;

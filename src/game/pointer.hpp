@@ -6,13 +6,23 @@
 
 namespace game {
 
-inline void mouse_function(int function) {
-    platform::MouseRegisters& regs = platform::mouse_registers();
-    regs.ax = static_cast<std::int16_t>(function);
-    platform::mouse_call(regs);
-}
+inline void show_pointer() { platform::mouse_function(platform::MOUSE_SHOW); }
+inline void hide_pointer() { platform::mouse_function(platform::MOUSE_HIDE); }
 
-inline void show_pointer() { mouse_function(1); }
-inline void hide_pointer() { mouse_function(2); }
+// The game's click: looks at the left button until one look finds exactly
+// one press since the look before (two or more in one look are dropped
+// together), delivering events between looks and sleeping until input.
+// The press position is left in cx and dx of the shared block.
+inline void wait_for_single_left_press() {
+    platform::MouseRegisters& regs = platform::mouse_registers();
+    for (;;) {
+        platform::poll_events();
+        regs.ax = platform::MOUSE_PRESSES;
+        regs.bx = platform::LEFT_BUTTON;
+        platform::mouse_call(regs);
+        if (regs.bx == 1) return;
+        platform::idle_wait();
+    }
+}
 
 }  // namespace game

@@ -322,6 +322,12 @@ void mouse_call(MouseRegisters& regs) {
     }
 }
 
+void mouse_function(std::int16_t function) {
+    MouseRegisters& regs = mouse_registers();
+    regs.ax = function;
+    mouse_call(regs);
+}
+
 bool pointer_shown() { return g.mouse.counter == 0; }
 
 // ---- Waiting --------------------------------------------------------------------

@@ -86,6 +86,19 @@ MouseRegisters& mouse_registers();
 // Calls the driver with the function number in ax (0, 1, 2, 3 or 5).
 void mouse_call(MouseRegisters& regs);
 
+// Driver function numbers, and buttons as function 5 counts them.
+constexpr std::int16_t MOUSE_RESET = 0;
+constexpr std::int16_t MOUSE_SHOW = 1;
+constexpr std::int16_t MOUSE_HIDE = 2;
+constexpr std::int16_t MOUSE_POSITION = 3;
+constexpr std::int16_t MOUSE_PRESSES = 5;
+constexpr std::int16_t LEFT_BUTTON = 0;
+constexpr std::int16_t RIGHT_BUTTON = 1;
+
+// A call with nothing but the function number, through the shared block
+// as every other call (reset, show and hide).
+void mouse_function(std::int16_t function);
+
 // Whether the pointer is shown (its visibility counter is 0).
 bool pointer_shown();
 

@@ -12,6 +12,7 @@
 #include "dialogs/dialogs.hpp"
 #include "duo/duo.hpp"
 #include "game/board.hpp"
+#include "game/pointer.hpp"
 #include "platform/flow.hpp"
 #include "platform/input.hpp"
 #include "platform/screen.hpp"
@@ -55,20 +56,7 @@ constexpr std::uint8_t SCAN_UP = 72;
 constexpr std::uint8_t SCAN_ENTER = 28;
 constexpr std::uint8_t SCAN_ESC = 1;
 
-// Mouse driver functions.
-constexpr std::int16_t MOUSE_RESET = 0;
-constexpr std::int16_t MOUSE_SHOW = 1;
-constexpr std::int16_t MOUSE_HIDE = 2;
-constexpr std::int16_t MOUSE_PRESSES = 5;
-constexpr std::int16_t LEFT_BUTTON = 0;
-
 constexpr int MOUSE_SETTING = 2;
-
-void mouse(std::int16_t function) {
-    MouseRegisters& regs = mouse_registers();
-    regs.ax = function;
-    mouse_call(regs);
-}
 
 const ItemFrame& frame_of(int item) { return FRAMES[static_cast<std::size_t>(item - 1)]; }
 
@@ -86,13 +74,13 @@ int item_at(int x, int y) {
 // top-left corner takes the whole outline away, and does nothing where no
 // frame is.
 void frame_item(int item) {
-    mouse(MOUSE_HIDE);
+    mouse_function(MOUSE_HIDE);
     const ItemFrame& f = frame_of(item);
     draw_box(FRAME_LEFT, f.top, FRAME_RIGHT, f.bottom);
     for (int other = 1; other <= ITEM_COUNT; ++other) {
         if (other != item) flood_fill(FRAME_LEFT, frame_of(other).top, BLACK);
     }
-    mouse(MOUSE_SHOW);
+    mouse_function(MOUSE_SHOW);
 }
 
 void select_item(int item) {
@@ -100,24 +88,10 @@ void select_item(int item) {
     frame_item(item);
 }
 
-// Waits for exactly one press of the left button since the last look; the
-// menu keys are delivered meanwhile.  The press position is left in cx, dx.
-void wait_for_click() {
-    MouseRegisters& regs = mouse_registers();
-    for (;;) {
-        poll_events();
-        regs.ax = MOUSE_PRESSES;
-        regs.bx = LEFT_BUTTON;
-        mouse_call(regs);
-        if (regs.bx == 1) return;
-        idle_wait();
-    }
-}
-
 }  // namespace
 
 void menu_start() {
-    mouse(MOUSE_RESET);
+    mouse_function(MOUSE_RESET);
 
     define_user_key(KEY_DOWN, EXTENDED, SCAN_DOWN);
     define_user_key(KEY_UP, EXTENDED, SCAN_UP);
@@ -130,7 +104,7 @@ void menu_start() {
     enable_user_key(KEY_ENTER);
     for (const int n : {15, 19, 20, 21, 22, 23, 24}) disable_user_key(n);
 
-    mouse(MOUSE_SHOW);
+    mouse_function(MOUSE_SHOW);
 
     duo::duo_state().turn_record.clear();
     shell_state().selected_item = ONE_PLAYER;
@@ -143,7 +117,8 @@ void menu_start() {
         const int item = item_at(regs.cx, regs.dx);
         if (item != 0) select_item(item);
 
-        wait_for_click();
+        // The menu keys are delivered while the menu waits for a click.
+        game::wait_for_single_left_press();
         const int pressed = item_at(regs.cx, regs.dx);
         if (pressed != 0 && pressed == shell_state().selected_item) menu_activate();
     }
@@ -160,7 +135,7 @@ void menu_up() {
 }
 
 void menu_activate() {
-    mouse(MOUSE_HIDE);
+    mouse_function(MOUSE_HIDE);
     switch (shell_state().selected_item) {
         case ONE_PLAYER:
             game::series().mode_marker = true;

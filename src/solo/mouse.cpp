@@ -34,20 +34,6 @@ int digit_at(int x, int y) {
     return 7 - 3 * row + column;
 }
 
-// Polls the left button until one call reports exactly one press; two or
-// more between two calls are dropped together.
-void wait_for_one_press() {
-    MouseRegisters& regs = mouse_registers();
-    for (;;) {
-        poll_events();
-        regs.ax = 5;
-        regs.bx = 0;
-        mouse_call(regs);
-        if (regs.bx == 1) return;
-        idle_wait();
-    }
-}
-
 }  // namespace
 
 void solo_mouse_setup() {
@@ -77,7 +63,7 @@ void solo_mouse_loop() {
         for (int n = FIRST_DIGIT_KEY; n <= LAST_DIGIT_KEY; ++n) disable_user_key(n);
         enable_user_key(ESC_KEY);
 
-        wait_for_one_press();
+        game::wait_for_single_left_press();
         const int x = mouse_registers().cx;
         const int y = mouse_registers().dx;
         if (x < 130 || x > 490 || y < 70 || y > 430) continue;
