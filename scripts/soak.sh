@@ -43,7 +43,7 @@ if cmake -S "$root" -B "$asan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRUXOLA_S
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
   step "Hostile settings files and faults under the sanitizers"
-  if "$asan_dir/tests/kruxola_tests" --gtest_filter='*HostileSettings*:*Fault*' >"$logs/files-and-faults.log" 2>&1; then
+  if "$asan_dir/tests/kruxola_tests" --gtest_filter='*HostileSettings*:*ControlsExe*:*CloseWindow*' >"$logs/files-and-faults.log" 2>&1; then
     cases="$(grep -c '^\[       OK \]' "$logs/files-and-faults.log")"
     note "PASS  hostile settings files and faults: $cases cases"
   else
@@ -72,8 +72,9 @@ if cmake -S "$root" -B "$asan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRUXOLA_S
   if KRUXOLA_LONG_RUN_GAMES="$long_run_games" \
        "$asan_dir/tests/kruxola_tests" --gtest_filter='LongRun.*' >"$logs/long-run.log" 2>&1; then
     grep '^\[ long run \]' "$logs/long-run.log"
-    note "PASS  long run: $(sed -n 's/^\[ long run \] \([0-9]* games\).*/\1/p' "$logs/long-run.log" | head -1)," \
-         "$(sed -n 's/^\[ long run \] \(resident memory .*\)/\1/p' "$logs/long-run.log")"
+    games="$(sed -n 's/^\[ long run \] \([0-9]* games\).*/\1/p' "$logs/long-run.log" | head -1)"
+    memory="$(sed -n 's/^\[ long run \] \(resident memory .*\)/\1/p' "$logs/long-run.log")"
+    note "PASS  long run: $games, $memory"
   else
     failed=1
     grep -E 'Failure|HANG|ERROR|runtime error' -A14 "$logs/long-run.log" | head -40
