@@ -16,6 +16,7 @@
 #include "platform/host.hpp"
 #include "platform/input.hpp"
 #include "platform/screen.hpp"
+#include "platform/services.hpp"
 
 namespace controls {
 
@@ -54,21 +55,7 @@ std::string executable_directory() {
 // standard error, and the program ends with a failure status at the next
 // key.
 [[noreturn]] void game_not_started(const std::string& first_line, const std::string& second_line) {
-    std::fprintf(stderr, "%s: %s\n%s: %s\n", PROGRAM_NAME, first_line.c_str(), PROGRAM_NAME, second_line.c_str());
-    clear_screen();
-    set_text_colour(LIGHT_GREY);
-    set_cursor(1, 1);
-    print_text(first_line.substr(0, TEXT_COLUMNS), LINE_END);
-    print_text(second_line.substr(0, TEXT_COLUMNS), LINE_END);
-    print_text("Hit any key to return to system", LINE_END);
-    const std::uint64_t before = key_presses_arrived();
-    try {
-        while (key_presses_arrived() == before) host().wait(NO_DEADLINE);
-    } catch (const ProgramEnd&) {
-        // Closing the window here is the same as the key: still a failure.
-    }
-    host().shutdown();
-    throw ProgramEnd{1};
+    failure_report(PROGRAM_NAME, {first_line, second_line});
 }
 
 }  // namespace

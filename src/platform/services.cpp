@@ -54,28 +54,30 @@ std::uint64_t next_random() {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The end of the program as the player sees it when a program cannot be
-// started: the report stays on the screen until a key is pressed.
-[[noreturn]] void failure_report(const std::string& first_line) {
-    std::fprintf(stderr, "kruxola: %s\nHit any key to return to system\n", first_line.c_str());
+constexpr std::string_view GAME_PROGRAM = "kruxola";
+
+}  // namespace
+
+void failure_report(std::string_view program, const std::vector<std::string>& lines) {
+    constexpr std::string_view LAST_LINE = "Hit any key to return to system";
+    const std::string name(program);
+    for (const std::string& line : lines) std::fprintf(stderr, "%s: %s\n", name.c_str(), line.c_str());
+    std::fprintf(stderr, "%s\n", std::string(LAST_LINE).c_str());
+    // The report stays on the screen until a key is pressed.
     clear_screen();
     set_text_colour(LIGHT_GREY);
     set_cursor(1, 1);
-    print_text(first_line, LINE_END);
-    print_text("Hit any key to return to system", LINE_END);
+    for (const std::string& line : lines) print_text(std::string_view(line).substr(0, TEXT_COLUMNS), LINE_END);
+    print_text(LAST_LINE, LINE_END);
     const std::uint64_t before = key_presses_arrived();
     try {
         while (key_presses_arrived() == before) host().wait(NO_DEADLINE);
     } catch (const ProgramEnd&) {
         // Closing the window here still ends with the failure status.
-        host().shutdown();
-        throw ProgramEnd{1};
     }
     host().shutdown();
     throw ProgramEnd{1};
 }
-
-}  // namespace
 
 // ---- Record files ---------------------------------------------------------------
 
@@ -196,8 +198,10 @@ void run_program(std::string_view name) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     const bool openable = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (fd >= 0) ::close(fd);
-    if (!openable) failure_report("File not found: " + path);
-    if (::access(path.c_str(), X_OK) != 0) failure_report("Cannot run " + path + ": " + std::strerror(errno));
+    if (!openable) failure_report(GAME_PROGRAM, {"File not found: " + path});
+    if (::access(path.c_str(), X_OK) != 0) {
+        failure_report(GAME_PROGRAM, {"Cannot run " + path + ": " + std::strerror(errno)});
+    }
 
     host().shutdown();
     // No shell in between: the program named is the program run, from the

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -36,6 +37,11 @@ double random_unit();
 // in its place; a program that cannot be run gets the failure report.
 [[noreturn]] void run_program(std::string_view name);
 [[noreturn]] void end_program();
+
+// The end of a program that could not go on: the lines and "Hit any key to
+// return to system" on the screen and on standard error (each line there
+// after "program: "), then, at the next key press, exit status 1.
+[[noreturn]] void failure_report(std::string_view program, const std::vector<std::string>& lines);
 
 // Puts the tone and random state back to their state at start-up.
 void reset_services_state();
