@@ -404,6 +404,8 @@ public:
     // A new program run starts: nothing seen yet on this run.
     void new_run() {
         seen_ = Seen{};
+        tones_ = 0;
+        wins_ = 0;
         waits_since_settle_ = 0;
         last_prompt_ = false;
     }
@@ -416,6 +418,18 @@ public:
     void board_set_by_test(int waits_to_skip) {
         skip_state_waits_ = waits_to_skip;
         seen_ = Seen{};
+    }
+
+    // A tone starts: 870 Hz for 3 ticks, then 570 Hz for 2 ticks when the
+    // first has ended, never together.
+    void at_tone(int frequency_hz, platform::Millis duration, platform::Millis now) {
+        const bool first = tones_ % 2 == 0;
+        const int want_hz = first ? 870 : 570;
+        const platform::Millis want_ms = first ? 165 : 110;
+        expect(frequency_hz == want_hz && duration == want_ms, "a tone other than the two of a won game");
+        if (!first) expect(now >= last_tone_start_ + 165, "the second tone started before the first ended");
+        last_tone_start_ = now;
+        ++tones_;
     }
 
     // The stack depth of the wait just seen, and how many distinct call
@@ -453,6 +467,9 @@ private:
     Seen seen_;
     std::uint64_t waits_since_settle_ = 0;
     int skip_state_waits_ = 0;
+    long tones_ = 0;
+    long wins_ = 0;
+    platform::Millis last_tone_start_ = 0;
     bool last_prompt_ = false;
     std::size_t last_stack_ = 0;
     std::array<Kind, KIND_SLOTS> kinds_{};
@@ -667,6 +684,42 @@ private:
         }
         if (idle) last_prompt_ = game_screen && v.prompt;
 
+        // Which keys each screen hears.
+        auto live = [](int from, int to) {
+            for (int n = from; n <= to; ++n) {
+                if (!key_live(n)) return false;
+            }
+            return true;
+        };
+        auto off = [](int from, int to) {
+            for (int n = from; n <= to; ++n) {
+                if (key_live(n)) return false;
+            }
+            return true;
+        };
+        if (v.dialog) {
+            expect(live(16, 18) && off(15, 15) && off(19, 24), "an open box hears keys other than its own three");
+        } else if (v.screen == Screen::title && idle) {
+            expect(v.menu && live(16, 18) && off(15, 15) && off(19, 24), "the menu hears keys other than its own three");
+        }
+        if (game_screen && !v.dialog) {
+            if (!idle) {
+                // Pauses, the announcement and the tones: no move can be made.
+                expect(off(15, 23), "a keypad digit is live while the program is busy with a move");
+                if (v.screen == Screen::solo_game) expect(!key_live(24), "Esc is live during the computer's turn");
+            }
+            if (idle && v.prompt) {
+                expect(off(15, 23), "a keypad digit is live at the continue prompt");
+                if (v.screen == Screen::solo_game) expect(!key_live(24), "Esc is live at the one-player continue prompt");
+            }
+            if (idle && v.screen == Screen::solo_game && v.keypad_turn) {
+                expect(live(15, 24), "a game key is off in the keypad turn");
+                expect(!platform::pointer_shown(), "the mouse pointer is shown in keypad play");
+            }
+        }
+        if (!idle && game_screen) expect(!v.dialog, "the program is busy while a box is open");
+
+
         if (idle && ((v.menu && v.screen == Screen::title) || v.dialog)) expect(platform::pointer_shown(), "the mouse pointer is hidden on a screen that takes clicks");
         if (v.screen == Screen::farewell) {
             for (int n = platform::FIRST_USER_KEY; n <= platform::LAST_USER_KEY; ++n) {
@@ -685,6 +738,7 @@ private:
             // the old board was one or two moves from its end, and the new
             // one holds no more than those two moves.
             const int grew = (series.score_one - seen_.score_one) + (series.score_two - seen_.score_two);
+            if (grew > 0 && series.score_one >= seen_.score_one && series.score_two >= seen_.score_two) wins_ += grew;
             const bool could_end = marks_of(seen_.cells) >= 7 || could_complete(seen_.cells);
             const bool clear_allowed = seen_.finished || seen_.dialog || !was_game ||
                                        (marks_of(cells) <= 2 && (grew == 1 || could_end));
@@ -731,6 +785,10 @@ private:
             }
         }
 
+        // Every won game sounds its two tones, a drawn game none; by the
+        // time the program waits for input they have started.
+        if (idle) expect(tones_ == 2 * wins_, "the tones do not match the won games");
+
         seen_.valid = true;
         seen_.screen = v.screen;
         seen_.cells = cells;
@@ -776,7 +834,10 @@ public:
         inner_.wait(deadline);
     }
     void set_pointer_visible(bool visible) override { inner_.set_pointer_visible(visible); }
-    void start_tone(int frequency_hz, platform::Millis duration) override { inner_.start_tone(frequency_hz, duration); }
+    void start_tone(int frequency_hz, platform::Millis duration) override {
+        checker_.at_tone(frequency_hz, duration, inner_.now());
+        inner_.start_tone(frequency_hz, duration);
+    }
     void shutdown() override { inner_.shutdown(); }
     void exec_program(const std::string& path) override { inner_.exec_program(path); }
 
