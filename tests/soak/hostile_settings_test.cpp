@@ -40,14 +40,14 @@ namespace fs = std::filesystem;
 
 enum class Kind { missing, bytes, directory, unreadable, fifo, dangling_link, link_to_file, huge_sparse };
 
-struct FileSpec {
+struct Placed {
     Kind kind = Kind::missing;
     std::string bytes;  // the content (the start of a huge file, the link's target's content)
 };
 
-FileSpec missing() { return {Kind::missing, ""}; }
-FileSpec bytes(std::string b) { return {Kind::bytes, std::move(b)}; }
-FileSpec of(Kind k, std::string b = "") { return {k, std::move(b)}; }
+Placed missing() { return {Kind::missing, ""}; }
+Placed bytes(std::string b) { return {Kind::bytes, std::move(b)}; }
+Placed of(Kind k, std::string b = "") { return {k, std::move(b)}; }
 
 constexpr std::size_t HUGE_SIZE = 50u * 1024 * 1024;
 
@@ -62,8 +62,8 @@ std::string names(const std::string& first, const std::string& second) {
 
 struct HostileCase {
     const char* name;
-    FileSpec settings;  // "data.DAT"
-    FileSpec names;     // "DATa.DAT"
+    Placed settings;  // "data.DAT"
+    Placed names;     // "DATa.DAT"
     bool read_only_directory = false;
     // What the fields mean.
     bool mouse = false;   // the one-player set-up is mouse play
@@ -176,7 +176,7 @@ void write_bytes(const fs::path& p, const std::string& b) {
     ::close(fd);
 }
 
-void make(const fs::path& dir, const char* name, const FileSpec& f) {
+void make(const fs::path& dir, const char* name, const Placed& f) {
     const fs::path p = dir / name;
     switch (f.kind) {
         case Kind::missing: break;
