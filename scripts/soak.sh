@@ -39,8 +39,10 @@ if cmake -S "$root" -B "$asan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRUXOLA_S
      -DKRUXOLA_TESTS=ON -DKRUXOLA_BENCH=OFF >/dev/null &&
    cmake --build "$asan_dir" -j "$jobs" --target kruxola_tests; then
   mkdir -p "$logs"
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=0"
-  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+  # (set either from outside to change them, e.g. detect_leaks=0 where the
+  # leak checker cannot stop the threads it looks at)
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=0}"
+  export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 
   step "Hostile settings files and faults under the sanitizers"
   if "$asan_dir/tests/kruxola_tests" --gtest_filter='*HostileSettings*:*ControlsExe*:*CloseWindow*' >"$logs/files-and-faults.log" 2>&1; then
