@@ -601,6 +601,25 @@ private:
                     const int y = 182 + 32 * (target - 1);
                     send_press(0, 251 + below(149), y - 9 + below(19), 0, 0);
                     settle();
+                    if (!is_clean || !failure_.empty()) return;
+                    ++responses_;
+                    // A press inside an item selects it, or chooses it when it
+                    // was selected already.
+                    const View after = look();
+                    if (target != item) {
+                        expect_now(!sim().ended() && after.screen == Screen::title && after.menu &&
+                                       shell::shell_state().selected_item == target,
+                                   "a press on a menu item that was not selected did not select it");
+                    } else if (target == 1) {
+                        expect_now(after.screen == Screen::solo_game, "a press on the selected ONE PLAYER MODE did not start it");
+                    } else if (target == 2) {
+                        expect_now(after.screen == Screen::duo_game, "a press on the selected TWO PLAYER MODE did not start it");
+                    } else if (target == 3) {
+                        expect_now(sim().ended() || after.screen == Screen::failure_report,
+                                   "a press on the selected CONTROL SETUP did not hand over");
+                    } else {
+                        expect_now(after.dialog && text_is(13, 34, EXIT_TITLE), "a press on the selected EXIT GAME did not ask");
+                    }
                 }
                 return;
             }
@@ -608,10 +627,12 @@ private:
                 if (chance(60)) {
                     sim().space();
                     note("Space on the farewell screen");
+                    settle();
+                    if (failure_.empty()) expect_now(sim().ended(), "Space on the farewell screen did not end the program");
                 } else {
                     noise_key(0);
+                    settle();
                 }
-                settle();
                 return;
             }
             case Screen::failure_report: {
@@ -641,9 +662,27 @@ private:
                 expect_now(game::series().score_one == score_one && game::series().score_two == score_two,
                            "the next game started with other scores");
             } else if (r < 70) {
+                // The right or the middle button held down ends the prompt,
+                // the left one alone does not.  (The prompt looks at the
+                // buttons held at the moment: a press and a release that
+                // arrive together are no button held.)
                 const auto s = random_spot();
-                send_press(chance(60) ? 1 : 2, s[0], s[1], 0, 0);
+                const int button = chance(40) ? 0 : chance(60) ? 1 : 2;
+                const bool hold = chance(70);
+                send_press(button, s[0], s[1], hold ? 1 : 0, 0);
                 settle();
+                if (hold) {
+                    const bool ended_prompt = !look().prompt;
+                    send_press(button, s[0], s[1], 2, 0);
+                    settle();
+                    if (!is_clean || !failure_.empty() || sim().ended()) return;
+                    ++responses_;
+                    if (button == 0) {
+                        expect_now(!ended_prompt && look().prompt, "the left button held down ended the continue prompt");
+                    } else {
+                        expect_now(ended_prompt, "the right or middle button held down did not end the continue prompt");
+                    }
+                }
             } else if (r < 80 && v.screen == Screen::duo_game) {
                 sim().esc();
                 note("Esc at the two-player prompt");
@@ -685,6 +724,17 @@ private:
                 note("a press on a cell and another action +" + std::to_string(later) + "ms");
             }
             settle();
+            return;
+        }
+        if (v.keypad_turn && is_clean && chance(10)) {
+            // The digit with Shift, Ctrl or Alt held is another key code:
+            // no move.
+            const std::uint8_t modifiers = MODIFIERS[below(static_cast<int>(std::size(MODIFIERS)))];
+            send_key({sim::keypad_scan(d), false}, modifiers, 0);
+            settle();
+            if (!failure_.empty() || sim().ended()) return;
+            ++responses_;
+            expect_now(board_cells() == before && look().keypad_turn, "a keypad digit with a modifier held made a move");
             return;
         }
         if (v.keypad_turn || (!v.mouse_turn && chance(50))) {
