@@ -69,11 +69,21 @@ stop_xvfb() {
 
 # A fresh game folder with both settings files; their fingerprint in $work/before.
 new_folder() {
-  folder="$work/game-$1"
-  mkdir -p "$folder"
+  mkdir -p "$work/game-$1"
+  folder="$(cd "$work/game-$1" && pwd -P)"
   printf '%-128s%-128s' 1 3 >"$folder/data.DAT"
   printf '%256s%-128s%-128s' '' ALEXANDRA BORISLAVA >"$folder/DATa.DAT"
   fingerprint >"$work/before"
+}
+
+# Processes whose current directory is the folder (the game, or anything it
+# left behind).
+processes_in() {
+  local dir="$1" p found=""
+  for p in /proc/[0-9]*; do
+    [ "$(readlink "$p/cwd" 2>/dev/null)" = "$dir" ] && found="$found ${p#/proc/}"
+  done
+  echo "$found"
 }
 
 fingerprint() { (cd "$folder" && stat -c '%n %s %Y.%y' data.DAT DATa.DAT && md5sum data.DAT DATa.DAT); }
@@ -139,8 +149,8 @@ check() {
     problem="standard error does not say '$pattern'"
   elif [ -f "$work/before" ] && ! diff -q "$work/before" <(fingerprint) >/dev/null; then
     problem="the settings files changed"
-  elif pgrep -f "^$KRUXOLA_BIN\$" >/dev/null; then
-    problem="a game process is still running"
+  elif stray="$(processes_in "$folder")" && [ -n "$stray" ]; then
+    problem="processes are still running in the game's folder: $stray"
   fi
   if [ -n "$problem" ]; then
     failures=$(( failures + 1 ))
