@@ -137,7 +137,10 @@ inline void create_files(const Scenario& scenario, const std::string& dir, const
             const std::string path = dir + "/" + d.args[0];
             const long record = std::stol(d.args[1]);
             std::string text;
-            for (std::size_t i = 2; i < d.args.size(); ++i) text += (i > 2 ? " " : "") + unescape(d.args[i]);
+            for (std::size_t i = 2; i < d.args.size(); ++i) {
+                if (i > 2) text += ' ';
+                text += unescape(d.args[i]);
+            }
             std::string bytes;
             {
                 std::ifstream old(path, std::ios::binary);
