@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +32,7 @@
 
 #include "e2e/scenario.hpp"
 #include "platform/screen.hpp"
+#include "platform/services.hpp"
 #include "shell/shell.hpp"
 #include "support/sim.hpp"
 #ifdef KRUXOLA_E2E_CONTROLS
@@ -109,12 +111,18 @@ void play(sim::Sim& sim, const e2e::Directive& d) {
         sim.key(it->second.scan, it->second.extended, modifiers);
     } else if (d.verb == "move") {
         sim.move_mouse(on_x(number(d, 0)), on_y(number(d, 1)));
-    } else if (d.verb == "click") {
+    } else if (d.verb == "click" || d.verb == "press" || d.verb == "release") {
         const int button = d.args.size() > 2 && d.args[2] == "right" ? 1 : 0;
         const int x = on_x(number(d, 0));
         const int y = on_y(number(d, 1));
         sim.move_mouse(x, y);
-        sim.click(x, y, button);
+        if (d.verb == "click") {
+            sim.click(x, y, button);
+        } else if (d.verb == "press") {
+            sim.press(button, x, y);
+        } else {
+            sim.release(button, x, y);
+        }
     } else if (d.verb == "close" || d.verb == "signal") {
         // SDL turns SIGTERM and SIGINT into the same request to quit as the
         // close button.
@@ -132,8 +140,10 @@ std::string directory_of(const std::string& path) { return fs::path(path).parent
 // a headless host of its own, as each real one is a fresh process.
 class Programs {
 public:
-    Programs(bool follow_controls, std::string controls_bin)
-        : follow_controls_(follow_controls), controls_bin_(std::move(controls_bin)) {}
+    // frozen_at: the time of day (ms) at which the clock stands still, or -1
+    // for a running clock.
+    Programs(bool follow_controls, std::string controls_bin, long long frozen_at)
+        : follow_controls_(follow_controls), controls_bin_(std::move(controls_bin)), frozen_at_(frozen_at) {}
 
     sim::Sim& current() { return *sim_; }
     const std::vector<sim::ToneRecord>& tones() const { return tones_; }
@@ -172,11 +182,16 @@ private:
         sim_.reset();
         sim::SimOptions options;
         options.fresh_directory = false;
+        if (frozen_at_ >= 0) {
+            options.time_of_day_ms = frozen_at_;
+            options.frozen_time_of_day = true;
+        }
         sim_ = std::make_unique<sim::Sim>(options);
     }
 
     bool follow_controls_;
     std::string controls_bin_;
+    long long frozen_at_;
     std::unique_ptr<sim::Sim> sim_;
     std::vector<sim::ToneRecord> tones_;
 };
@@ -198,6 +213,46 @@ bool check(const sim::Sim& sim, const e2e::Directive& d) {
         return false;
     }
     return true;
+}
+
+std::string describe(const std::vector<sim::ToneRecord>& tones) {
+    std::string text;
+    for (const sim::ToneRecord& t : tones) {
+        text += " " + std::to_string(t.frequency_hz) + " Hz for " + std::to_string(t.duration) + " ms;";
+    }
+    return tones.empty() ? " none" : text;
+}
+
+// "tones": some tones; "tones none": not one; "tones HZ:TICKS ...": exactly
+// these, in order.
+bool check_tones(const std::vector<sim::ToneRecord>& tones, const e2e::Directive& d) {
+    if (d.args.size() == 1 && d.args[0] == "none") {
+        if (tones.empty()) return true;
+        std::fprintf(stderr, "headless: line %d: expected no tones, got%s\n", d.line, describe(tones).c_str());
+        return false;
+    }
+    if (d.args.empty()) {
+        if (!tones.empty()) return true;
+        std::fprintf(stderr, "headless: line %d: expected tones, none were played\n", d.line);
+        return false;
+    }
+    bool ok = d.args.size() == tones.size();
+    for (std::size_t i = 0; i < d.args.size(); ++i) {
+        const std::string& pair = d.args[i];
+        const std::size_t colon = pair.find(':');
+        if (colon == std::string::npos) throw std::runtime_error("line " + std::to_string(d.line) + ": tones takes HZ:TICKS, not " + pair);
+        const int hz = std::stoi(pair.substr(0, colon));
+        const double ticks = std::stod(pair.substr(colon + 1));
+        const auto ms = static_cast<platform::Millis>(std::lround(ticks * 1000.0 / platform::TICKS_PER_SECOND));
+        ok = ok && i < tones.size() && tones[i].frequency_hz == hz && tones[i].duration == ms;
+    }
+    if (!ok) {
+        std::string wanted;
+        for (const std::string& pair : d.args) wanted += " " + pair;
+        std::fprintf(stderr, "headless: line %d: expected the tones (Hz:ticks)%s, got%s\n", d.line, wanted.c_str(),
+                     describe(tones).c_str());
+    }
+    return ok;
 }
 
 std::string env(const char* name) {
@@ -229,7 +284,7 @@ int main(int argc, char** argv) {
         e2e::create_files(scenario, folder, env("CONTROLS_BIN"));
         // Every program of the chain runs in the game's folder.
         fs::current_path(folder);
-        Programs programs(with_controls, env("CONTROLS_BIN"));
+        Programs programs(with_controls, env("CONTROLS_BIN"), e2e::frozen_time_of_day_ms(scenario));
         programs.start_game();
         write_pgm(step_file(out, 0), programs.current().screen());
         bool ended = false;
@@ -249,11 +304,7 @@ int main(int argc, char** argv) {
         for (const sim::ToneRecord& t : tones) tone_file << t.frequency_hz << " " << t.duration << "\n";
         bool ok = true;
         for (const e2e::Directive& d : scenario.checks) {
-            if (d.verb == "tones" && tones.empty()) {
-                std::fprintf(stderr, "headless: line %d: expected tones, none were played\n", d.line);
-                ok = false;
-            }
-            ok = check(programs.current(), d) && ok;
+            ok = (d.verb == "tones" ? check_tones(tones, d) : check(programs.current(), d)) && ok;
         }
         status = ok ? 0 : 1;
     } catch (const std::exception& e) {

@@ -7,7 +7,9 @@
 #
 # Needs KRUXOLA_BIN (the game), HEADLESS_DUMP and E2E_TOOL (the helpers built
 # beside the tests) in the environment.  Exit status 0 when the scenario
-# holds, 1 when not, 77 (a skip) when Xvfb cannot start at all.
+# holds, 1 when not, 77 (a skip) when Xvfb cannot start at all, or when the
+# scenario freezes the clock and faketime is not installed (E2E_FAKETIME_LIB
+# may name its libfaketime.so.1).
 set -uo pipefail
 
 scenario="$1"
@@ -70,6 +72,63 @@ mkdir -p "$work/expected" "$work/game"
 steps=$(( $(find "$work/expected" -name 'step-*.pgm' | wc -l) - 1 ))
 ended_after=-1
 [ -f "$work/expected/ended-after" ] && ended_after="$(cat "$work/expected/ended-after")"
+
+# ---- A frozen clock ------------------------------------------------------------
+# "clock frozen HH:MM:SS": the real program runs with libfaketime preloaded,
+# its wall clock standing still at that time of day (an absolute FAKETIME
+# without '@' does not run on).  Its monotonic clock, which all its waits and
+# SDL's use, is left alone.
+frozen_at=""
+read -r _ _ frozen_at < <(grep -E '^[[:space:]]*clock[[:space:]]' "$scenario" | sed 's/#.*//' | head -1) || true
+
+find_faketime_lib() {
+  local lib
+  if [ -n "${E2E_FAKETIME_LIB:-}" ]; then
+    echo "$E2E_FAKETIME_LIB"
+    return
+  fi
+  lib="$(dpkg -L libfaketime 2>/dev/null | grep -m1 '/libfaketime\.so\.1$')"
+  for candidate in "$lib" /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1 \
+    /usr/local/lib/faketime/libfaketime.so.1; do
+    if [ -n "$candidate" ] && [ -f "$candidate" ]; then
+      echo "$candidate"
+      return
+    fi
+  done
+}
+
+faketime_lib=""
+if [ -n "$frozen_at" ]; then
+  faketime_lib="$(find_faketime_lib)"
+  if [ -z "$faketime_lib" ] || [ ! -f "$faketime_lib" ]; then
+    log "SKIP: the scenario freezes the clock, and libfaketime (the faketime package) is not installed"
+    exit 77
+  fi
+fi
+
+# Runs a command with the wall clock frozen at $frozen_at (UTC, so that the
+# time of day the program reads back is the one written here), or plainly.
+with_clock() {
+  if [ -z "$frozen_at" ]; then
+    "$@"
+    return
+  fi
+  # AddressSanitizer wants to come first among the preloaded libraries;
+  # libfaketime only wraps clock calls, which it does not mind.
+  LD_PRELOAD="$faketime_lib${LD_PRELOAD:+:$LD_PRELOAD}" FAKETIME="2026-12-22 $frozen_at" \
+    DONT_FAKE_MONOTONIC=1 TZ=UTC \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" "$@"
+}
+
+if [ -n "$frozen_at" ]; then
+  # A clock that runs on, or stands at another time, would let the two sides
+  # draw different moves: say so plainly rather than with a screen that
+  # differs somewhere later.  The program reads milliseconds, so the clock
+  # must stand at the whole second, in one process as in the next.
+  seen="$(with_clock sh -c 'date +%T.%N; date +%T.%N' 2>&1 | paste -sd ' ')"
+  [ "$seen" = "$frozen_at.000000000 $frozen_at.000000000" ] ||
+    fail "libfaketime ($faketime_lib) does not freeze the clock at $frozen_at: date said $seen"
+fi
 
 # ---- The X side ------------------------------------------------------------------
 width=640
@@ -150,7 +209,7 @@ grep -qE '^[[:space:]]*audio[[:space:]]+none' "$scenario" && audio_driver=none
 "$E2E_TOOL" setup "$scenario" "$work/game" || fail "cannot create the scenario's files"
 (
   cd "$work/game" &&
-    SDL_AUDIODRIVER="$audio_driver" SDL_DISKAUDIOFILE="$work/audio.raw" exec "$KRUXOLA_BIN"
+    SDL_AUDIODRIVER="$audio_driver" SDL_DISKAUDIOFILE="$work/audio.raw" with_clock exec "$KRUXOLA_BIN"
 ) >"$work/game.log" 2>&1 &
 game_pid=$!
 
@@ -190,10 +249,15 @@ play_step() {
       xdotool key "$1"
       ;;
     move) xdotool mousemove "$(screen_x "$1")" "$(screen_y "$2")" ;;
-    click)
-      local button=1
+    click | press | release)
+      local button=1 action
       [ "${3:-}" = right ] && button=3
-      xdotool mousemove "$(screen_x "$1")" "$(screen_y "$2")" click "$button"
+      case "$verb" in
+        click) action=click ;;
+        press) action=mousedown ;;
+        release) action=mouseup ;;
+      esac
+      xdotool mousemove "$(screen_x "$1")" "$(screen_y "$2")" "$action" "$button"
       ;;
     wait) sleep "$(awk "BEGIN { print $1 / 1000 }")" ;;
     close) "$E2E_TOOL" close-window KRUXOLA || fail "cannot close the window" ;;
@@ -214,6 +278,19 @@ wait_for_end() {
   game_pid=""
 }
 
+# Waits until the sound recording has grown by the given number of bytes.
+wait_for_recording() {
+  local more="$1" from size deadline
+  from="$(stat -c %s "$work/audio.raw" 2>/dev/null || echo 0)"
+  deadline=$(( $(now_ms) + SCREEN_TIMEOUT * 1000 ))
+  while :; do
+    size="$(stat -c %s "$work/audio.raw" 2>/dev/null || echo 0)"
+    [ "$size" -ge $(( from + more )) ] && return 0
+    [ "$(now_ms)" -gt "$deadline" ] && fail "the sound recording stopped at $size bytes"
+    sleep 0.05
+  done
+}
+
 expect_screen 0
 step=0
 while read -r verb args; do
@@ -224,7 +301,7 @@ while read -r verb args; do
     continue  # the window is gone: nothing left to compare
   fi
   expect_screen "$step"
-done < <(sed 's/#.*//' "$scenario" | grep -E '^[[:space:]]*(key|move|click|wait|close|signal)([[:space:]]|$)')
+done < <(sed 's/#.*//' "$scenario" | grep -E '^[[:space:]]*(key|move|click|press|release|wait|close|signal)([[:space:]]|$)')
 [ "$step" -eq "$steps" ] || fail "played $step steps, the headless host played $steps"
 
 ended=0
@@ -244,6 +321,9 @@ while read -r verb arg; do
       [ "$(cat "$marker")" -ef "$work/game" ] || fail "$arg ran in $(cat "$marker"), not in the game's folder"
       ;;
     tones)
+      # No tone heard means something only once the recording has run on
+      # past the moment the last screen showed.
+      [ "${arg:-}" = none ] && wait_for_recording "$(( AUDIO_RATE * 2 / 4 ))"
       deadline=$(( $(now_ms) + SCREEN_TIMEOUT * 1000 ))
       until "$E2E_TOOL" tones "$work/audio.raw" "$AUDIO_RATE" "$work/expected/tones.txt" \
         >"$work/heard.txt" 2>"$work/tones.txt"; do

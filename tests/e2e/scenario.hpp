@@ -6,6 +6,13 @@
 //
 //   screen W H           size of the X screen (default 640 480; X side only)
 //   audio none           run the program without a sound device (X side only)
+//   clock frozen HH:MM:SS
+//                        the wall clock stands still at this time of day
+//                        (the real program under faketime, the headless host
+//                        with its frozen time of day); the computer player
+//                        seeds its choices from the clock, so only then do
+//                        both sides play the same one-player game.  Without
+//                        faketime the scenario is skipped
 //   record NAME K TEXT   TEXT at the start of 128-byte record K of file NAME
 //   program NAME         an executable NAME that notes where it was started
 //                        (in "handed-over.txt") and ends with status 0
@@ -18,15 +25,24 @@
 //                        host's window toggle, which the program never sees
 //   move X Y             move the mouse to surface pixel (X, Y)
 //   click X Y [right]    move there and click the left (or right) button
+//   press X Y [right]    move there and press the left (or right) button,
+//                        holding it down
+//   release X Y [right]  move there and let the button go
 //   wait MS              let MS milliseconds pass
 //   close                the window's close button
 //   signal NAME          send the program signal NAME (TERM, INT)
 //   exit STATUS          the program has ended with STATUS
 //   handover NAME        the program has handed over to NAME
-//   tones                the tones played are the ones the headless host logged
+//   tones [HZ:TICKS ...] the tones heard from the real program's sound device
+//                        are the ones the headless host logged; with a list,
+//                        these are the tones, in order, of HZ hertz for TICKS
+//                        timer ticks each
+//   tones none           no tone at all, on either side (the recording is
+//                        read once it runs on past the last step)
 //
-// Set-up directives (record, program) come before the first step.  Every
-// step is followed by a comparison of the screen, while the window exists.
+// Set-up directives (screen, audio, clock, record, program, controls) come
+// before the first step.  Every step is followed by a comparison of the
+// screen, while the window exists.
 // In TEXT, \xHH stands for the byte HH, \s for a blank and \\ for a
 // backslash.
 #pragma once
@@ -50,19 +66,34 @@ struct Directive {
 };
 
 struct Scenario {
-    std::vector<Directive> setup;  // record, program
-    std::vector<Directive> steps;  // key, move, click, wait, close, signal
+    std::vector<Directive> setup;  // screen, audio, clock, record, program, controls
+    std::vector<Directive> steps;  // key, move, click, press, release, wait, close, signal
     std::vector<Directive> checks; // exit, handover, tones
 };
 
 inline bool is_setup(const std::string& verb) {
-    return verb == "record" || verb == "program" || verb == "screen" || verb == "audio" || verb == "controls";
+    return verb == "record" || verb == "program" || verb == "screen" || verb == "audio" || verb == "controls" ||
+           verb == "clock";
 }
 inline bool is_step(const std::string& verb) {
-    return verb == "key" || verb == "move" || verb == "click" || verb == "wait" || verb == "close" ||
-           verb == "signal";
+    return verb == "key" || verb == "move" || verb == "click" || verb == "press" || verb == "release" ||
+           verb == "wait" || verb == "close" || verb == "signal";
 }
 inline bool is_check(const std::string& verb) { return verb == "exit" || verb == "handover" || verb == "tones"; }
+
+// The time of day of "clock frozen HH:MM:SS" in milliseconds after
+// midnight, or -1 when the text is not such a time.
+inline long long parse_time_of_day(const std::string& text) {
+    if (text.size() != 8 || text[2] != ':' || text[5] != ':') return -1;
+    auto two_digits = [&text](std::size_t at) {
+        const char a = text[at], b = text[at + 1];
+        if (a < '0' || a > '9' || b < '0' || b > '9') return -1;
+        return (a - '0') * 10 + (b - '0');
+    };
+    const int h = two_digits(0), m = two_digits(3), s = two_digits(6);
+    if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return -1;
+    return ((h * 60LL + m) * 60LL + s) * 1000;
+}
 
 inline Scenario read_scenario(const std::string& path) {
     std::ifstream in(path);
@@ -81,6 +112,8 @@ inline Scenario read_scenario(const std::string& path) {
         const std::string where = path + ":" + std::to_string(number) + ": ";
         if (is_setup(d.verb)) {
             if (!scenario.steps.empty()) throw std::runtime_error(where + d.verb + " after the first step");
+            if (d.verb == "clock" && (d.args.size() != 2 || d.args[0] != "frozen" || parse_time_of_day(d.args[1]) < 0))
+                throw std::runtime_error(where + "clock takes \"frozen HH:MM:SS\"");
             scenario.setup.push_back(d);
         } else if (is_step(d.verb)) {
             if (!scenario.checks.empty()) throw std::runtime_error(where + d.verb + " after a final check");
@@ -116,6 +149,16 @@ inline std::string unescape(const std::string& text) {
 
 // The marker program of the "program" directive.
 constexpr const char* HANDOVER_MARKER = "handed-over.txt";
+
+// The frozen time of day of the scenario's clock directive in milliseconds
+// after midnight, or -1 when its clock runs.
+inline long long frozen_time_of_day_ms(const Scenario& scenario) {
+    long long at = -1;
+    for (const Directive& d : scenario.setup) {
+        if (d.verb == "clock") at = parse_time_of_day(d.args[1]);
+    }
+    return at;
+}
 
 inline bool uses_controls(const Scenario& scenario) {
     for (const Directive& d : scenario.setup) {
