@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game with its tests and runs them all.
+# Installs what is missing, builds the game with its tests and runs them all:
+# the reliability runs (a sanitizer build with the random-input soak, the long
+# run and the fault tables, and the settings-file fuzzer), then the ordinary
+# unit, scenario and end-to-end tests, whose summary closes the output.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -8,11 +11,12 @@ if [ "$jobs" -gt 8 ]; then jobs=8; fi
 
 "$root/scripts/deps.sh"
 
-# ---- The ordinary build: unit, scenario and end-to-end tests ----------------
+# ---- The ordinary build ------------------------------------------------------------
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRUXOLA_TESTS=ON >/dev/null
 cmake --build "$root/build" -j "$jobs"
-(cd "$root/build" && ctest --output-on-failure -j "$jobs")
 
-# ---- Further checks -----------------------------------------------------------
-# Builds and runs that are not part of the ordinary build (a sanitizer build,
-# long random-input soaks ...) go here, each failing the script on failure.
+# ---- Reliability: sanitizers, soak, long run, faults, fuzzing ----------------------
+"$root/scripts/soak.sh"
+
+# ---- Unit, scenario and end-to-end tests --------------------------------------------
+(cd "$root/build" && ctest --output-on-failure -j "$jobs")

@@ -80,7 +80,11 @@ public:
     void move_mouse(int x, int y, Millis delay = 0);
     void press(int button, int x, int y, Millis delay = 0);
     void release(int button, int x, int y, Millis delay = 0);
-    // A press and release of the button at (x, y).
+    // A press and release of the button at (x, y).  Input scripted for one
+    // instant arrives in one batch, as input that piled up while the
+    // program was busy: the program sees the press counted but never the
+    // button down.  (The SDL host stops a batch at each press, so that a
+    // quick tap is seen down; script a release a little later for that.)
     void click(int x, int y, int button = 0, Millis delay = 0);
     // The window's close button.
     void close_window(Millis delay = 0);

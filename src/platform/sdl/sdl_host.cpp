@@ -202,7 +202,10 @@ bool SdlHost::take(const SDL_Event& event) {
 bool SdlHost::take_queued() {
     bool input = false;
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) input = take(event) || input;
+    while (SDL_PollEvent(&event) != 0) {
+        input = take(event) || input;
+        if (event.type == SDL_MOUSEBUTTONDOWN) break;
+    }
     return input;
 }
 
@@ -224,7 +227,7 @@ void SdlHost::wait(Millis deadline) {
         }
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, timeout) != 0 && take(event)) {
-            take_queued();
+            if (event.type != SDL_MOUSEBUTTONDOWN) take_queued();
             return;
         }
     }

@@ -64,7 +64,12 @@ private:
     // Hands one SDL event to the platform; true when it was input the
     // program may be waiting for (a key press, a mouse move or button).
     bool take(const SDL_Event& event);
-    // Takes every event already queued; true when any was input.
+    // Takes the events already queued, up to and including the next button
+    // press, and tells whether any was input.  Stopping at a press lets the
+    // program look at the buttons while that button is still down: a quick
+    // tap whose release is already queued would otherwise come and go
+    // between two looks, as it never could on a machine that polls the
+    // mouse thousands of times a second.  Presses are counted all the same.
     bool take_queued();
     void toggle_fullscreen();
 
