@@ -3,23 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/input.hpp"
+#include "support/manual_host.hpp"
 
 namespace {
 
 using namespace platform;
 
-struct QuietHost final : Host {
-    Millis now() override { return 0; }
-    std::int64_t time_of_day_ms() override { return 0; }
-    void pump() override {}
-    void wait(Millis) override {}
-    void set_pointer_visible(bool) override {}
-    void start_tone(int, Millis) override {}
-    void shutdown() override {}
-    void exec_program(const std::string&) override {}
-};
-
-QuietHost quiet;
+sim::ManualHost quiet;
 
 void BM_PollEventsEmptyQueue(benchmark::State& state) {
     set_host(&quiet);

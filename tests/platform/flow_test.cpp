@@ -9,21 +9,13 @@
 
 #include "platform/flow.hpp"
 #include "platform/input.hpp"
+#include "support/manual_host.hpp"
 
 namespace {
 
 using namespace platform;
 
-struct StillHost final : Host {
-    Millis now() override { return 0; }
-    std::int64_t time_of_day_ms() override { return 0; }
-    void pump() override {}
-    void wait(Millis) override {}
-    void set_pointer_visible(bool) override {}
-    void start_tone(int, Millis) override {}
-    void shutdown() override {}
-    void exec_program(const std::string&) override {}
-};
+using StillHost = sim::ManualHost;
 
 std::size_t heap_now() {
     const struct mallinfo2 info = mallinfo2();

@@ -7,27 +7,14 @@
 
 #include "platform/input.hpp"
 #include "platform/screen.hpp"
+#include "support/manual_host.hpp"
 
 namespace {
 
 using namespace platform;
 
-// A host that never waits: these tests feed input by hand.
-struct StillHost final : Host {
-    Millis clock = 0;
-    bool pointer = false;
-    int pumps = 0;
-    Millis now() override { return clock; }
-    std::int64_t time_of_day_ms() override { return clock; }
-    void pump() override { ++pumps; }
-    void wait(Millis deadline) override {
-        if (deadline != NO_DEADLINE) clock = std::max(clock, deadline);
-    }
-    void set_pointer_visible(bool visible) override { pointer = visible; }
-    void start_tone(int, Millis) override {}
-    void shutdown() override {}
-    void exec_program(const std::string&) override {}
-};
+// These tests feed input by hand.
+using StillHost = sim::ManualHost;
 
 std::vector<std::string> calls_;
 

@@ -12,32 +12,14 @@
 
 #include "platform/input.hpp"
 #include "platform/services.hpp"
+#include "support/manual_host.hpp"
 
 namespace {
 
 using namespace platform;
 using namespace std::string_literals;
 
-struct ClockHost final : Host {
-    Millis clock = 0;
-    std::int64_t day_ms = 0;
-    struct Tone {
-        Millis start;
-        int hz;
-        Millis duration;
-    };
-    std::vector<Tone> tones;
-    Millis now() override { return clock; }
-    std::int64_t time_of_day_ms() override { return day_ms; }
-    void pump() override {}
-    void wait(Millis deadline) override {
-        if (deadline != NO_DEADLINE) clock = std::max(clock, deadline);
-    }
-    void set_pointer_visible(bool) override {}
-    void start_tone(int hz, Millis duration) override { tones.push_back({clock, hz, duration}); }
-    void shutdown() override {}
-    void exec_program(const std::string&) override {}
-};
+using ClockHost = sim::ManualHost;
 
 class TempDir {
 public:
