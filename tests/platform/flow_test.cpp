@@ -9,6 +9,7 @@
 
 #include "platform/flow.hpp"
 #include "platform/input.hpp"
+#include "support/case_name.hpp"
 #include "support/manual_host.hpp"
 
 namespace {
@@ -104,6 +105,7 @@ struct Ending {
     Handler handler;
     TrapState state_after;
     bool remembered_press_delivered;
+    friend void PrintTo(const Ending& e, std::ostream* os) { *os << e.what; }
 };
 
 class EndingTest : public ::testing::TestWithParam<Ending> {};
@@ -152,6 +154,6 @@ INSTANTIATE_TEST_SUITE_P(Endings, EndingTest,
                          ::testing::Values(Ending{"return", returning_handler, TrapState::on, true},
                                            Ending{"return and continue", releasing_handler, TrapState::on, true},
                                            Ending{"continue", abandoning_handler, TrapState::held, false}),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) { return sim::case_name(info.param.what, info.index); });
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/input.hpp"
 #include "platform/screen.hpp"
+#include "support/case_name.hpp"
 #include "support/manual_host.hpp"
 
 namespace {
@@ -45,6 +46,7 @@ struct MatchCase {
     std::uint8_t modifiers;
     const char* locks;  // "N" Num Lock on, "C" Caps Lock on
     bool taken;
+    friend void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class MatchTest : public InputTest, public ::testing::WithParamInterface<MatchCase> {};
@@ -76,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"grey Up with Shift", 0x80, 72, 72, true, SHIFT_RIGHT, "", false},
         MatchCase{"a left-Shift code matches the right Shift", 0x02, 30, 30, false, SHIFT_RIGHT, "", true},
         MatchCase{"a right-Shift code matches the left Shift", 0x01, 30, 30, false, SHIFT_LEFT, "", true}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& info) { return sim::case_name(info.param.what, info.index); });
 
 TEST_F(InputTest, ResetKeyboardTogglesMakesShiftByteZeroCodesMatchAgain) {
     define_user_key(15, 0, 79);
@@ -225,6 +227,7 @@ struct TypedCase {
     std::uint8_t modifiers;
     const char* locks;
     std::string expected;
+    friend void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class TypedTest : public InputTest, public ::testing::WithParamInterface<TypedCase> {};
@@ -255,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"F1", 59, false, 0, "", std::string("\0;", 2)},
                       TypedCase{"keypad Enter", 28, true, 0, "", "\r"},
                       TypedCase{"keypad divide", 53, true, 0, "", "/"}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& info) { return sim::case_name(info.param.what, info.index); });
 
 TEST_F(InputTest, ModifierAndLockKeysTypeNothing) {
     for (std::uint8_t scan : {0x2A, 0x36, 0x1D, 0x38, 0x3A, 0x45, 0x46}) press(scan);

@@ -12,6 +12,7 @@
 
 #include "platform/input.hpp"
 #include "platform/services.hpp"
+#include "support/case_name.hpp"
 #include "support/manual_host.hpp"
 
 namespace {
@@ -57,6 +58,7 @@ struct RecordCase {
     int record;
     int width;
     std::string expected;
+    friend void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class RecordTest : public ::testing::TestWithParam<RecordCase> {};
@@ -79,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"record 4 of a 300-byte file", std::string(300, 'n'), 4, 10, std::string(10, '\0')},
         RecordCase{"record 2 of exactly 128 bytes", std::string(128, '7'), 2, 5, std::string(5, '\0')},
         RecordCase{"record 2 of 129 bytes", std::string(128, '7') + "3", 2, 5, "3\0\0\0\0"s}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& info) { return sim::case_name(info.param.what, info.index); });
 
 TEST(RecordFiles, MissingFileIsCreatedEmptyAndReadsAsCodeZero) {
     TempDir dir;
@@ -122,6 +124,17 @@ TEST(RecordFiles, FifoOfThatNameDoesNotHang) {
 struct NumberCase {
     std::string text;
     double expected;
+    friend void PrintTo(const NumberCase& c, std::ostream* os) {
+        *os << '"';
+        for (const char ch : c.text.substr(0, 24)) {
+            if (ch >= 32 && ch < 127) {
+                *os << ch;
+            } else {
+                *os << "\\x" << "0123456789abcdef"[(ch >> 4) & 15] << "0123456789abcdef"[ch & 15];
+            }
+        }
+        *os << (c.text.size() > 24 ? "...\"" : "\"");
+    }
 };
 
 class NumberTest : public ::testing::TestWithParam<NumberCase> {};
@@ -148,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"1e-999", 0}, NumberCase{std::string(400, '9'), std::numeric_limits<double>::infinity()},
                       NumberCase{std::string(300, '0') + "2", 2}, NumberCase{"0x10", 0}, NumberCase{"inf", 0},
                       NumberCase{"nan", 0}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& info) { return "text_" + std::to_string(info.index); });
 
 TEST(TextToNumber, HugeExponentDigitRunsStayDefined) {
     EXPECT_TRUE(std::isinf(text_to_number("1e" + std::string(5000, '9'))));
