@@ -47,22 +47,6 @@ constexpr std::array<GameKey, 10> GAME_KEYS = {{
     {24, 1, dialogs::give_up_duo},
 }};
 
-struct SideText {
-    int colour;
-    int column;
-};
-constexpr SideText LEFT_SIDE = {platform::MAGENTA, 5};
-constexpr SideText RIGHT_SIDE = {platform::LIGHT_GREEN, 65};
-constexpr int NAME_ROW = 11;
-
-void print_player(SideText side, const std::string& name, const char* control) {
-    platform::set_text_colour(side.colour);
-    platform::set_cursor(NAME_ROW, side.column);
-    platform::print_text(name, platform::LINE_END);
-    platform::set_cursor_column(side.column);
-    platform::print_text(control, platform::LINE_END);
-}
-
 }  // namespace
 
 void duo_build() {
@@ -89,8 +73,8 @@ void duo_build() {
 
     const data::Settings& names = data::settings();
     const bool mouse_first = layout::first_player_on_mouse();
-    print_player(LEFT_SIDE, names.first_name, mouse_first ? "with mouse" : "with num pad");
-    print_player(RIGHT_SIDE, names.second_name, mouse_first ? "with num pad" : "with mouse");
+    game::print_player(platform::MAGENTA, 5, names.first_name, mouse_first ? "with mouse" : "with num pad");
+    game::print_player(platform::LIGHT_GREEN, 65, names.second_name, mouse_first ? "with num pad" : "with mouse");
 
     if (mouse_first) {
         // The mouse player places MARK_TWO; the first player's marks are

@@ -97,6 +97,15 @@ void print_score_line() {
     print_number(series().score_two, LINE_END);
 }
 
+void print_player(int colour, int column, std::string_view name, std::string_view control) {
+    set_text_colour(colour);
+    set_cursor(11, column);
+    print_text(name, LINE_END);
+    // The line end has moved the cursor to row 12.
+    set_cursor_column(column);
+    print_text(control, LINE_END);
+}
+
 void paste_mark(int digit, int mark) {
     const Point p = paste_point(digit);
     const GameScreen& g = game_screen();

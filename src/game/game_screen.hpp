@@ -3,6 +3,8 @@
 // cells and the turn arrows.
 #pragma once
 
+#include <string_view>
+
 #include <array>
 
 #include "platform/screen.hpp"
@@ -17,6 +19,9 @@ enum class Mode { one_player, two_player };
 void draw_game_frame(Mode mode);
 // Score one, ":", score two at row 3, column 36, in the current colour.
 void print_score_line();
+// A player's name on row 11 and the control under it on row 12, from the
+// given column, in the given colour.
+void print_player(int colour, int column, std::string_view name, std::string_view control);
 // Pastes the image of mark (MARK_ONE or MARK_TWO) by exclusive-or into the
 // cell of keypad digit 1..9.
 void paste_mark(int digit, int mark);

@@ -60,11 +60,7 @@ void solo_keypad_setup() {
     game::draw_game_frame(game::Mode::one_player);
     game::print_score_line();
 
-    set_text_colour(MAGENTA);
-    set_cursor(11, 5);
-    print_text(data::settings().first_name, LINE_END);
-    set_cursor_column(5);
-    print_text("with num pad", LINE_END);
+    game::print_player(MAGENTA, 5, data::settings().first_name, "with num pad");
 
     for (int d = 1; d <= 9; ++d) define_user_key(14 + d, 0, KEYPAD_SCAN[static_cast<std::size_t>(d)]);
     define_user_key(ESC_KEY, 0, SCAN_ESC);

@@ -46,11 +46,7 @@ void solo_mouse_setup() {
     game::draw_game_frame(game::Mode::one_player);
     game::print_score_line();
 
-    set_text_colour(MAGENTA);
-    set_cursor(11, 5);
-    print_text(data::settings().first_name, LINE_END);
-    set_cursor_column(5);
-    print_text("with mouse", LINE_END);
+    game::print_player(MAGENTA, 5, data::settings().first_name, "with mouse");
 
     game::redraw_pending_marks();
     game::show_pointer();

@@ -16,16 +16,8 @@
 namespace {
 
 using game::WinLine;
-using Pixel = std::pair<int, int>;
-
-void add_segment(std::set<Pixel>& out, int x1, int y1, int x2, int y2) {
-    const int dx = x2 > x1 ? 1 : x2 < x1 ? -1 : 0;
-    const int dy = y2 > y1 ? 1 : y2 < y1 ? -1 : 0;
-    for (int x = x1, y = y1;; x += dx, y += dy) {
-        out.insert({x, y});
-        if (x == x2 && y == y2) break;
-    }
-}
+using game_test::add_segment;
+using game_test::Pixel;
 
 std::set<Pixel> brown_pixels(const sim::Sim& s) {
     std::set<Pixel> out;

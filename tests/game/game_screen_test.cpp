@@ -23,17 +23,8 @@ using game_test::mark_on_screen;
 using game_test::paste_point;
 using game_test::screen_picture;
 
-using Pixel = std::pair<int, int>;
-
-// The pixels of a horizontal, vertical or 45-degree segment, ends included.
-void add_segment(std::set<Pixel>& out, int x1, int y1, int x2, int y2) {
-    const int dx = x2 > x1 ? 1 : x2 < x1 ? -1 : 0;
-    const int dy = y2 > y1 ? 1 : y2 < y1 ? -1 : 0;
-    for (int x = x1, y = y1;; x += dx, y += dy) {
-        out.insert({x, y});
-        if (x == x2 && y == y2) break;
-    }
-}
+using game_test::add_segment;
+using game_test::Pixel;
 
 std::set<Pixel> pixels_of_colour(const sim::Sim& s, int colour, int x1, int y1, int x2, int y2) {
     std::set<Pixel> out;

@@ -2,7 +2,9 @@
 // pictures, marks read back from the screen, and steps that only wait.
 #pragma once
 
+#include <set>
 #include <string>
+#include <utility>
 #include <string_view>
 
 #include "game/board.hpp"
@@ -10,6 +12,18 @@
 #include "support/sim.hpp"
 
 namespace game_test {
+
+using Pixel = std::pair<int, int>;
+
+// The pixels of a horizontal, vertical or 45-degree segment, ends included.
+inline void add_segment(std::set<Pixel>& out, int x1, int y1, int x2, int y2) {
+    const int dx = x2 > x1 ? 1 : x2 < x1 ? -1 : 0;
+    const int dy = y2 > y1 ? 1 : y2 < y1 ? -1 : 0;
+    for (int x = x1, y = y1;; x += dx, y += dy) {
+        out.insert({x, y});
+        if (x == x2 && y == y2) break;
+    }
+}
 
 // A board as it looks: nine of 'X' (MARK_ONE), 'O' (MARK_TWO) and '.'
 // (EMPTY), the top row left to right, then the middle and the bottom row;

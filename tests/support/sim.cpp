@@ -34,7 +34,7 @@ enum class EventKind { key, move, button, close, tick };
 
 struct ScriptedEvent {
     Millis at;
-    std::uint64_t order;
+    std::uint64_t order;  // set when scripted: events of one instant keep their order
     EventKind kind;
     platform::KeyPress press;
     int button;
@@ -267,19 +267,13 @@ void Sim::settle() { impl_->run_game(); }
 void Sim::advance(Millis duration) {
     // A marker at the target time that does nothing but move the clock
     // there while the program runs and waits.
-    ScriptedEvent e{};
-    e.at = impl_->clock + duration;
-    e.kind = EventKind::tick;
-    impl_->add(e);
+    impl_->add(ScriptedEvent{impl_->clock + duration, 0, EventKind::tick, {}, 0, false, 0, 0});
     settle();
 }
 
 void Sim::key(std::uint8_t scan_code, bool extended, std::uint8_t modifiers, Millis delay) {
-    ScriptedEvent e{};
-    e.at = impl_->clock + delay;
-    e.kind = EventKind::key;
-    e.press = platform::KeyPress{scan_code, extended, modifiers};
-    impl_->add(e);
+    impl_->add(ScriptedEvent{impl_->clock + delay, 0, EventKind::key, platform::KeyPress{scan_code, extended, modifiers},
+                             0, false, 0, 0});
 }
 
 void Sim::keypad(int digit, Millis delay) { key(keypad_scan(digit), false, 0, delay); }
@@ -292,34 +286,15 @@ void Sim::grey_left(Millis delay) { key(scan::LEFT, true, 0, delay); }
 void Sim::grey_right(Millis delay) { key(scan::RIGHT, true, 0, delay); }
 
 void Sim::move_mouse(int x, int y, Millis delay) {
-    ScriptedEvent e{};
-    e.at = impl_->clock + delay;
-    e.kind = EventKind::move;
-    e.x = x;
-    e.y = y;
-    impl_->add(e);
+    impl_->add(ScriptedEvent{impl_->clock + delay, 0, EventKind::move, {}, 0, false, x, y});
 }
 
 void Sim::press(int button, int x, int y, Millis delay) {
-    ScriptedEvent e{};
-    e.at = impl_->clock + delay;
-    e.kind = EventKind::button;
-    e.button = button;
-    e.down = true;
-    e.x = x;
-    e.y = y;
-    impl_->add(e);
+    impl_->add(ScriptedEvent{impl_->clock + delay, 0, EventKind::button, {}, button, true, x, y});
 }
 
 void Sim::release(int button, int x, int y, Millis delay) {
-    ScriptedEvent e{};
-    e.at = impl_->clock + delay;
-    e.kind = EventKind::button;
-    e.button = button;
-    e.down = false;
-    e.x = x;
-    e.y = y;
-    impl_->add(e);
+    impl_->add(ScriptedEvent{impl_->clock + delay, 0, EventKind::button, {}, button, false, x, y});
 }
 
 void Sim::click(int x, int y, int button, Millis delay) {
@@ -328,10 +303,7 @@ void Sim::click(int x, int y, int button, Millis delay) {
 }
 
 void Sim::close_window(Millis delay) {
-    ScriptedEvent e{};
-    e.at = impl_->clock + delay;
-    e.kind = EventKind::close;
-    impl_->add(e);
+    impl_->add(ScriptedEvent{impl_->clock + delay, 0, EventKind::close, {}, 0, false, 0, 0});
 }
 
 const platform::Surface& Sim::screen() const { return platform::surface(); }
