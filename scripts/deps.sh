@@ -1,16 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game, its tests and its benchmarks need.
-# Only what is missing is installed; sudo is used when not running as root.
+# Installs the Debian packages a task needs: `deps.sh play` for building and
+# playing the game, `deps.sh test` (the default) for that and everything the
+# tests, benchmarks and other builds use.  Only what is missing is installed;
+# sudo is used when not running as root.
 set -euo pipefail
 
-packages=(
+task="${1:-test}"
+
+# Building and playing: a compiler, CMake, SDL2 and the console font.
+play_packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libx11-dev zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev zlib1g-dev
   console-data
+)
+# The tests and benchmarks on top of that.
+test_packages=(
+  libx11-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
   xvfb x11-apps xdotool faketime
   clang libclang-rt-dev
 )
+
+case "$task" in
+  play) packages=("${play_packages[@]}") ;;
+  test) packages=("${play_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [play|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -29,6 +44,13 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+# apt's progress lines fill screens; they are shown only when it fails.
+if ! { "${sudo_cmd[@]}" apt-get update -qq &&
+       "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive \
+         apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "Installing the packages failed." >&2
+  exit 1
+fi

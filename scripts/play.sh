@@ -8,19 +8,14 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-"$root/scripts/deps.sh"
+"$root/scripts/deps.sh" play
 
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets=(kruxola)
-# The control-setup program is built too when the project has one.
-if [ -f "$root/src/controls/main.cpp" ]; then targets+=(controls_exe); fi
-cmake --build "$root/build" -j "$(nproc)" --target "${targets[@]}"
+cmake --build "$root/build" -j "$(nproc)" --target kruxola controls_exe
 
 game_dir="${XDG_DATA_HOME:-$HOME/.local/share}/kruxola"
 mkdir -p "$game_dir"
-if [ -x "$root/build/controls.exe" ]; then
-  ln -sfn "$root/build/controls.exe" "$game_dir/controls.exe"
-fi
+ln -sfn "$root/build/controls.exe" "$game_dir/controls.exe"
 
 cd "$game_dir"
 exec "$root/build/kruxola"

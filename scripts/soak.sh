@@ -36,7 +36,7 @@ step() { echo; echo "==== $* ===="; }
 # ---- 1. The sanitizer build -----------------------------------------------------
 step "AddressSanitizer + UndefinedBehaviorSanitizer build ($asan_dir)"
 if cmake -S "$root" -B "$asan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRUXOLA_SANITIZE=ON \
-     -DKRUXOLA_TESTS=ON -DKRUXOLA_BENCH=OFF >/dev/null &&
+     -DBUILD_TESTING=ON -DKRUXOLA_BENCH=OFF -DKRUXOLA_WERROR=ON >/dev/null &&
    cmake --build "$asan_dir" -j "$jobs" --target kruxola_tests; then
   mkdir -p "$logs"
   # (set either from outside to change them, e.g. detect_leaks=0 where the
@@ -93,7 +93,7 @@ if ! command -v clang++ >/dev/null; then
   failed=1
   note "FAIL  fuzzer: clang++ is not installed (scripts/deps.sh)"
 elif CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRUXOLA_FUZZ=ON \
-       -DKRUXOLA_TESTS=OFF -DKRUXOLA_BENCH=OFF >/dev/null &&
+       -DBUILD_TESTING=OFF -DKRUXOLA_BENCH=OFF -DKRUXOLA_WERROR=ON >/dev/null &&
      cmake --build "$fuzz_dir" -j "$jobs" --target settings_fuzz; then
   seeds="$fuzz_dir/settings-seeds"
   corpus="$fuzz_dir/settings-corpus"

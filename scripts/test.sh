@@ -9,10 +9,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 if [ "$jobs" -gt 8 ]; then jobs=8; fi
 
-"$root/scripts/deps.sh"
+"$root/scripts/deps.sh" test
 
 # ---- The ordinary build ------------------------------------------------------------
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRUXOLA_TESTS=ON >/dev/null
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DKRUXOLA_BENCH=ON -DKRUXOLA_WERROR=ON >/dev/null
 cmake --build "$root/build" -j "$jobs"
 
 # ---- Reliability: sanitizers, soak, long run, faults, fuzzing ----------------------

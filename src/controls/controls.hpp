@@ -68,7 +68,7 @@ SavedValues values_from_settings();
 constexpr const char* GAME_PROGRAM = "kruxola";
 std::string find_game();
 
-// What main runs: the graphics surface once, then the steps.
+// The program's first step: the graphics surface once, then its screen.
 [[noreturn]] void program_start();
 
 // Puts this program's state, the settings and the platform back to their

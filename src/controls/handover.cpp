@@ -95,7 +95,7 @@ void start_game() {
 void program_start() {
     controls_state().own_directory = executable_directory();
     set_graphics_mode();
-    run_steps(controls_start);
+    continue_at(controls_start);
 }
 
 }  // namespace controls

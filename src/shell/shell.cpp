@@ -50,7 +50,7 @@ void shell_restart() {
 
 void program_start() {
     platform::set_graphics_mode();
-    platform::run_steps(shell_restart);
+    platform::continue_at(shell_restart);
 }
 
 void reset_program_state() {

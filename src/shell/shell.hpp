@@ -33,8 +33,8 @@ struct ShellState {
 };
 ShellState& shell_state();
 
-// What main runs: the graphics surface once, then the steps from the
-// restart point.
+// The game's first step: the graphics surface once, then the restart
+// point.
 [[noreturn]] void program_start();
 
 // Puts the state of every module and of the platform back to its start

@@ -35,9 +35,7 @@
 #include "platform/services.hpp"
 #include "shell/shell.hpp"
 #include "support/sim.hpp"
-#ifdef KRUXOLA_E2E_CONTROLS
 #include "controls/controls.hpp"
-#endif
 
 namespace {
 
@@ -157,7 +155,6 @@ public:
     void follow() {
         while (follow_controls_ && sim_->ended() && sim_->handed_over_to()) {
             const std::string to = *sim_->handed_over_to();
-#ifdef KRUXOLA_E2E_CONTROLS
             if (to == "./controls.exe") {
                 replace();
                 controls::reset_state();
@@ -167,7 +164,6 @@ public:
                 sim_->start(controls::controls_start);
                 continue;
             }
-#endif
             if (fs::path(to).filename() == "kruxola") {
                 start_game();
                 continue;
@@ -278,9 +274,6 @@ int main(int argc, char** argv) {
     try {
         const e2e::Scenario scenario = e2e::read_scenario(argv[1]);
         const bool with_controls = e2e::uses_controls(scenario);
-#ifndef KRUXOLA_E2E_CONTROLS
-        if (with_controls) throw std::runtime_error("the control-setup program is not part of this build");
-#endif
         e2e::create_files(scenario, folder, env("CONTROLS_BIN"));
         // Every program of the chain runs in the game's folder.
         fs::current_path(folder);

@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     platform::set_host(host.get());
     int status = 0;
     try {
-        shell::program_start();
+        platform::run_steps(shell::program_start);
     } catch (const platform::ProgramEnd& end) {
         status = end.status;
     }

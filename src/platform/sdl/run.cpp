@@ -1,0 +1,36 @@
+#include "platform/sdl/run.hpp"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/host.hpp"
+#include "platform/sdl/sdl_host.hpp"
+
+namespace platform::sdl {
+
+int run(const Program& program, int /*argc*/, char** /*argv*/) {
+    const std::string name(program.name);
+    std::unique_ptr<SdlHost> host;
+    try {
+        host = std::make_unique<SdlHost>();
+    } catch (const StartFailure& failure) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), failure.reason.c_str());
+        return 1;
+    }
+    set_host(host.get());
+
+    // A program leaves only by ProgramEnd: its own end, a closed window or a
+    // signal, or a hand-over that could not be made.
+    int status = 0;
+    try {
+        run_steps(program.first);
+    } catch (const ProgramEnd& end) {
+        status = end.status;
+    }
+    host->shutdown();
+    set_host(nullptr);
+    return status;
+}
+
+}  // namespace platform::sdl
