@@ -11,6 +11,10 @@ if [ "$jobs" -gt 8 ]; then jobs=8; fi
 
 "$root/scripts/deps.sh" test
 
+# Everything the tests need was installed above: a test that finds its tool
+# missing fails here instead of skipping.
+export KRUXOLA_REQUIRE_ALL=1
+
 # ---- The ordinary build ------------------------------------------------------------
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DKRUXOLA_BENCH=ON -DKRUXOLA_WERROR=ON >/dev/null
 cmake --build "$root/build" -j "$jobs"
