@@ -34,42 +34,13 @@
 #include "platform/screen.hpp"
 #include "platform/services.hpp"
 #include "shell/shell.hpp"
+#include "support/script.hpp"
 #include "support/sim.hpp"
 #include "controls/controls.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct KeyCode {
-    std::uint8_t scan;
-    bool extended;
-};
-
-// X keysym names as the scenarios write them, and the PC key each stands
-// for (the keypad with Num Lock off).
-std::map<std::string, KeyCode> make_keys() {
-    std::map<std::string, KeyCode> keys = {
-        {"Escape", {0x01, false}},    {"Return", {0x1C, false}},   {"space", {0x39, false}},
-        {"Tab", {0x0F, false}},       {"BackSpace", {0x0E, false}},
-        {"KP_Home", {0x47, false}},   {"KP_Up", {0x48, false}},    {"KP_Prior", {0x49, false}},
-        {"KP_Left", {0x4B, false}},   {"KP_Begin", {0x4C, false}}, {"KP_Right", {0x4D, false}},
-        {"KP_End", {0x4F, false}},    {"KP_Down", {0x50, false}},  {"KP_Next", {0x51, false}},
-        {"KP_Insert", {0x52, false}}, {"KP_Enter", {0x1C, true}},
-        {"Up", {0x48, true}},         {"Down", {0x50, true}},      {"Left", {0x4B, true}},
-        {"Right", {0x4D, true}},
-    };
-    const std::string letters = "qwertyuiopasdfghjklzxcvbnm";
-    const std::uint8_t letter_scans[] = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18,
-                                         0x19, 0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25,
-                                         0x26, 0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32};
-    for (std::size_t i = 0; i < letters.size(); ++i) keys[std::string(1, letters[i])] = {letter_scans[i], false};
-    for (int d = 1; d <= 9; ++d) keys[std::to_string(d)] = {static_cast<std::uint8_t>(0x01 + d), false};
-    keys["0"] = {0x0B, false};
-    return keys;
-}
-const std::map<std::string, KeyCode> KEYS = make_keys();
-constexpr std::uint8_t LEFT_SHIFT_SCAN = 0x2A;
 
 void write_pgm(const std::string& path, const platform::Surface& s) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -89,47 +60,15 @@ int number(const e2e::Directive& d, std::size_t i) {
     return std::stoi(d.args[i]);
 }
 
-// Positions as the real host delivers them: on the picture, a press on the
-// black border counting on its edge.
-int on_x(int x) { return std::clamp(x, 0, platform::SCREEN_WIDTH - 1); }
-int on_y(int y) { return std::clamp(y, 0, platform::SCREEN_HEIGHT - 1); }
-
+// A step of the scenario, in the language of all scripted play.
 void play(sim::Sim& sim, const e2e::Directive& d) {
-    if (d.verb == "key") {
-        std::string name = d.args.empty() ? "" : d.args[0];
-        if (name == "alt+Return") return;  // the host's own key: nothing reaches the program
-        std::uint8_t modifiers = 0;
-        if (name.rfind("shift+", 0) == 0) {
-            name.erase(0, 6);
-            modifiers = platform::SHIFT_LEFT;
-            sim.key(LEFT_SHIFT_SCAN, false, modifiers);
-        }
-        const auto it = KEYS.find(name);
-        if (it == KEYS.end()) throw std::runtime_error("line " + std::to_string(d.line) + ": unknown key " + name);
-        sim.key(it->second.scan, it->second.extended, modifiers);
-    } else if (d.verb == "move") {
-        sim.move_mouse(on_x(number(d, 0)), on_y(number(d, 1)));
-    } else if (d.verb == "click" || d.verb == "press" || d.verb == "release") {
-        const int button = d.args.size() > 2 && d.args[2] == "right" ? 1 : 0;
-        const int x = on_x(number(d, 0));
-        const int y = on_y(number(d, 1));
-        sim.move_mouse(x, y);
-        if (d.verb == "click") {
-            sim.click(x, y, button);
-        } else if (d.verb == "press") {
-            sim.press(button, x, y);
-        } else {
-            sim.release(button, x, y);
-        }
-    } else if (d.verb == "close" || d.verb == "signal") {
-        // SDL turns SIGTERM and SIGINT into the same request to quit as the
-        // close button.
-        sim.close_window();
-    } else if (d.verb == "wait") {
-        sim.advance(number(d, 0));
-        return;
+    std::vector<std::string> words{d.verb};
+    words.insert(words.end(), d.args.begin(), d.args.end());
+    try {
+        script::play(sim, script::parse_words(words));
+    } catch (const std::invalid_argument& e) {
+        throw std::runtime_error("line " + std::to_string(d.line) + ": " + e.what());
     }
-    sim.settle();
 }
 
 std::string directory_of(const std::string& path) { return fs::path(path).parent_path().string(); }

@@ -45,6 +45,27 @@
 // screen, while the window exists.
 // In TEXT, \xHH stands for the byte HH, \s for a blank and \\ for a
 // backslash.
+//
+// The steps are the one input language of all scripted play
+// (support/script.hpp): the headless tests and the soak write theirs in it
+// too.  They need a few forms more, which only the headless host plays (the
+// real program under X cannot be handed input at one instant, nor told of a
+// key that has no keysym); no scenario of this folder uses them:
+//   key ctrl+KEYSYM, alt+KEYSYM, rshift+KEYSYM
+//                        with Ctrl, Alt or the right Shift held (the
+//                        modifier key goes down first, as with shift+)
+//   key KP_0 .. KP_9     the keypad keys by their digits (KP_7 is KP_Home)
+//   key scan=HH, key scan=E0HH
+//                        any PC key by its set-1 scan code (E0: extended)
+//   click X Y middle|fourth, and so on
+//                        the middle button, a fourth button
+//   STEP ; STEP ; +MS STEP
+//                        several inputs on one line arrive at one instant,
+//                        or MS milliseconds later; the program runs on (and
+//                        the screen is compared) after the whole line
+//   write NAME TEXT      the file NAME now holds exactly TEXT
+//   remove NAME          the file NAME is gone
+//   folder NAME          (set-up) a directory NAME
 #pragma once
 
 #include <sys/stat.h>
@@ -57,6 +78,8 @@
 #include <string>
 #include <vector>
 
+#include "support/script.hpp"
+
 namespace e2e {
 
 struct Directive {
@@ -66,19 +89,16 @@ struct Directive {
 };
 
 struct Scenario {
-    std::vector<Directive> setup;  // screen, audio, clock, record, program, controls
-    std::vector<Directive> steps;  // key, move, click, press, release, wait, close, signal
+    std::vector<Directive> setup;  // screen, audio, clock, record, program, controls, folder
+    std::vector<Directive> steps;  // key, move, click, press, release, wait, close, signal, write, remove
     std::vector<Directive> checks; // exit, handover, tones
 };
 
 inline bool is_setup(const std::string& verb) {
     return verb == "record" || verb == "program" || verb == "screen" || verb == "audio" || verb == "controls" ||
-           verb == "clock";
+           verb == "clock" || verb == "folder";
 }
-inline bool is_step(const std::string& verb) {
-    return verb == "key" || verb == "move" || verb == "click" || verb == "press" || verb == "release" ||
-           verb == "wait" || verb == "close" || verb == "signal";
-}
+inline bool is_step(const std::string& verb) { return script::is_step_verb(verb); }
 inline bool is_check(const std::string& verb) { return verb == "exit" || verb == "handover" || verb == "tones"; }
 
 // The time of day of "clock frozen HH:MM:SS" in milliseconds after
@@ -127,25 +147,7 @@ inline Scenario read_scenario(const std::string& path) {
     return scenario;
 }
 
-inline std::string unescape(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        const char c = text[++i];
-        if (c == 's') {
-            out += ' ';
-        } else if (c == 'x' && i + 2 < text.size()) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
+using script::unescape;
 
 // The marker program of the "program" directive.
 constexpr const char* HANDOVER_MARKER = "handed-over.txt";
@@ -195,6 +197,10 @@ inline void create_files(const Scenario& scenario, const std::string& dir, const
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
             out << bytes;
             if (!out) throw std::runtime_error("cannot write " + path);
+        } else if (d.verb == "folder") {
+            if (d.args.size() != 1) throw std::runtime_error("folder needs a name");
+            const std::string path = dir + "/" + d.args[0];
+            if (::mkdir(path.c_str(), 0755) != 0) throw std::runtime_error("cannot create " + path);
         } else if (d.verb == "program") {
             if (d.args.size() != 1) throw std::runtime_error("program needs a file name");
             const std::string path = dir + "/" + d.args[0];

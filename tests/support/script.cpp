@@ -1,0 +1,338 @@
+#include "support/script.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/input.hpp"
+#include "platform/screen.hpp"
+#include "support/sim.hpp"
+
+namespace script {
+
+namespace {
+
+struct NamedKey {
+    const char* name;
+    std::uint8_t scan;
+    bool extended;
+};
+
+// X keysym names and the PC key each stands for under X (the keypad with
+// Num Lock off).  Where two names share a key, the first is the one a
+// script is written with.
+constexpr NamedKey NAMED_KEYS[] = {
+    {"Escape", 0x01, false},      {"minus", 0x0C, false},       {"equal", 0x0D, false},
+    {"BackSpace", 0x0E, false},   {"Tab", 0x0F, false},         {"bracketleft", 0x1A, false},
+    {"bracketright", 0x1B, false}, {"Return", 0x1C, false},     {"Control_L", 0x1D, false},
+    {"semicolon", 0x27, false},   {"apostrophe", 0x28, false},  {"grave", 0x29, false},
+    {"Shift_L", 0x2A, false},     {"backslash", 0x2B, false},   {"comma", 0x33, false},
+    {"period", 0x34, false},      {"slash", 0x35, false},       {"Shift_R", 0x36, false},
+    {"KP_Multiply", 0x37, false}, {"Alt_L", 0x38, false},       {"space", 0x39, false},
+    {"Caps_Lock", 0x3A, false},   {"Num_Lock", 0x45, false},    {"Scroll_Lock", 0x46, false},
+    {"KP_7", 0x47, false},        {"KP_Home", 0x47, false},     {"KP_8", 0x48, false},
+    {"KP_Up", 0x48, false},       {"KP_9", 0x49, false},        {"KP_Prior", 0x49, false},
+    {"KP_Subtract", 0x4A, false}, {"KP_4", 0x4B, false},        {"KP_Left", 0x4B, false},
+    {"KP_5", 0x4C, false},        {"KP_Begin", 0x4C, false},    {"KP_6", 0x4D, false},
+    {"KP_Right", 0x4D, false},    {"KP_Add", 0x4E, false},      {"KP_1", 0x4F, false},
+    {"KP_End", 0x4F, false},      {"KP_2", 0x50, false},        {"KP_Down", 0x50, false},
+    {"KP_3", 0x51, false},        {"KP_Next", 0x51, false},     {"KP_0", 0x52, false},
+    {"KP_Insert", 0x52, false},   {"KP_Delete", 0x53, false},   {"F11", 0x57, false},
+    {"F12", 0x58, false},         {"KP_Enter", 0x1C, true},     {"Control_R", 0x1D, true},
+    {"KP_Divide", 0x35, true},    {"Alt_R", 0x38, true},        {"Home", 0x47, true},
+    {"Up", 0x48, true},           {"Prior", 0x49, true},        {"Left", 0x4B, true},
+    {"Right", 0x4D, true},        {"End", 0x4F, true},          {"Down", 0x50, true},
+    {"Next", 0x51, true},         {"Insert", 0x52, true},       {"Delete", 0x53, true},
+    {"Super_L", 0x5B, true},      {"Super_R", 0x5C, true},      {"Menu", 0x5D, true},
+};
+
+struct Tables {
+    std::map<std::string, PcKey, std::less<>> by_name;
+    std::map<int, std::string> by_code;  // scan | 0x100 when extended
+};
+
+const Tables& tables() {
+    static const Tables t = [] {
+        Tables t;
+        auto add = [&t](const std::string& name, std::uint8_t scan, bool extended) {
+            t.by_name.emplace(name, PcKey{scan, extended});
+            t.by_code.emplace(scan | (extended ? 0x100 : 0), name);
+        };
+        for (const NamedKey& k : NAMED_KEYS) add(k.name, k.scan, k.extended);
+        const std::string letters = "qwertyuiopasdfghjklzxcvbnm";
+        constexpr std::uint8_t LETTER_SCANS[] = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18,
+                                                 0x19, 0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25,
+                                                 0x26, 0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32};
+        for (std::size_t i = 0; i < letters.size(); ++i) add(std::string(1, letters[i]), LETTER_SCANS[i], false);
+        for (int d = 1; d <= 9; ++d) add(std::to_string(d), static_cast<std::uint8_t>(0x01 + d), false);
+        add("0", 0x0B, false);
+        for (int f = 1; f <= 10; ++f) add("F" + std::to_string(f), static_cast<std::uint8_t>(0x3A + f), false);
+        return t;
+    }();
+    return t;
+}
+
+// The modifier prefixes of a key name: the key pressed first, and the
+// modifier bit it holds down.
+struct Modifier {
+    const char* prefix;
+    std::uint8_t scan;
+    std::uint8_t bit;
+};
+constexpr Modifier MODIFIERS[] = {
+    {"shift", 0x2A, platform::SHIFT_LEFT},
+    {"rshift", 0x36, platform::SHIFT_RIGHT},
+    {"ctrl", 0x1D, platform::SHIFT_CTRL},
+    {"alt", 0x38, platform::SHIFT_ALT},
+};
+
+[[noreturn]] void bad(const std::string& why) { throw std::invalid_argument(why); }
+
+int number(const Input& in, std::size_t i) {
+    if (i >= in.args.size()) bad(in.verb + " is short of arguments");
+    std::size_t used = 0;
+    int value = 0;
+    try {
+        value = std::stoi(in.args[i], &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != in.args[i].size()) bad(in.verb + ": " + in.args[i] + " is not a number");
+    return value;
+}
+
+int button_of(const Input& in) {
+    if (in.args.size() < 3) return 0;
+    const std::string& w = in.args[2];
+    if (w == "left") return 0;
+    if (w == "right") return 1;
+    if (w == "middle") return 2;
+    if (w == "fourth") return 3;
+    bad(in.verb + ": unknown button " + w);
+}
+
+// Positions as the real host delivers them: on the picture, a press on the
+// black border counting on its edge.
+int on_x(int x) { return std::clamp(x, 0, platform::SCREEN_WIDTH - 1); }
+int on_y(int y) { return std::clamp(y, 0, platform::SCREEN_HEIGHT - 1); }
+
+std::string text_of(const Input& in, std::size_t from) {
+    std::string text;
+    for (std::size_t i = from; i < in.args.size(); ++i) {
+        if (i > from) text += ' ';
+        text += unescape(in.args[i]);
+    }
+    return text;
+}
+
+void schedule_key(sim::Sim& sim, const Input& in, platform::Millis at) {
+    if (in.args.size() != 1) bad("key takes one key name");
+    std::string_view name = in.args[0];
+    // The host's own window toggle: nothing of it reaches the program.
+    if (name == "alt+Return") return;
+    std::uint8_t held = 0;
+    std::vector<const Modifier*> pressed;
+    for (std::size_t plus = name.find('+'); plus != std::string_view::npos && plus + 1 < name.size();
+         plus = name.find('+')) {
+        const std::string_view prefix = name.substr(0, plus);
+        const auto m = std::find_if(std::begin(MODIFIERS), std::end(MODIFIERS),
+                                    [prefix](const Modifier& mod) { return prefix == mod.prefix; });
+        if (m == std::end(MODIFIERS)) bad("unknown modifier " + std::string(prefix));
+        pressed.push_back(m);
+        name.remove_prefix(plus + 1);
+    }
+    const auto key = key_of(name);
+    if (!key) bad("unknown key " + std::string(name));
+    // The modifier keys go down first, each with what is held by then, as
+    // a keyboard sends them.
+    for (const Modifier* m : pressed) {
+        held |= m->bit;
+        sim.key(m->scan, false, held, at);
+    }
+    sim.key(key->scan, key->extended, held, at);
+}
+
+}  // namespace
+
+Step parse_words(const std::vector<std::string>& words) {
+    Step step;
+    Input in;
+    bool fresh = true;
+    auto finish = [&] {
+        if (in.verb.empty()) bad("an empty input in a step line");
+        step.push_back(in);
+        in = Input{};
+        fresh = true;
+    };
+    for (const std::string& w : words) {
+        if (w == ";") {
+            finish();
+            continue;
+        }
+        if (fresh && in.verb.empty() && !step.empty() && w.size() > 1 && w[0] == '+') {
+            std::size_t used = 0;
+            long long ms = -1;
+            try {
+                ms = std::stoll(w.substr(1), &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used + 1 != w.size() || ms < 0) bad("a delay is +MS, not " + w);
+            in.after = ms;
+            continue;
+        }
+        if (in.verb.empty()) {
+            in.verb = w;
+            fresh = false;
+        } else {
+            in.args.push_back(w);
+        }
+    }
+    finish();
+    if (step.size() > 1) {
+        for (const Input& i : step) {
+            if (i.verb == "wait") bad("wait is a line of its own");
+        }
+    }
+    return step;
+}
+
+Step parse_line(std::string_view text) {
+    if (const auto hash = text.find('#'); hash != std::string_view::npos) text = text.substr(0, hash);
+    std::istringstream in{std::string(text)};
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return parse_words(words);
+}
+
+std::string to_text(const Step& step) {
+    std::string out;
+    for (std::size_t i = 0; i < step.size(); ++i) {
+        if (i > 0) out += " ; ";
+        if (i > 0 && step[i].after > 0) out += "+" + std::to_string(step[i].after) + " ";
+        out += step[i].verb;
+        for (const std::string& a : step[i].args) out += " " + a;
+    }
+    return out;
+}
+
+std::optional<platform::Millis> schedule(sim::Sim& sim, const Step& step, const Extension& extension) {
+    const platform::Millis line_at = 0;
+    for (const Input& given : step) {
+        Input in = given;
+        if (!is_step_verb(in.verb)) {
+            const std::optional<std::string> text = extension ? extension(in) : std::nullopt;
+            if (!text) bad("unknown step " + in.verb);
+            const Step expanded = parse_line(*text);
+            if (expanded.size() != 1 || !is_step_verb(expanded[0].verb)) bad(in.verb + " expands to no single input");
+            in = expanded[0];
+            in.after = given.after;
+        }
+        const platform::Millis at = line_at + in.after;
+        if (in.verb == "key") {
+            schedule_key(sim, in, at);
+        } else if (in.verb == "move") {
+            sim.move_mouse(on_x(number(in, 0)), on_y(number(in, 1)), at);
+        } else if (in.verb == "click" || in.verb == "press" || in.verb == "release") {
+            const int button = button_of(in);
+            const int x = on_x(number(in, 0));
+            const int y = on_y(number(in, 1));
+            sim.move_mouse(x, y, at);
+            if (in.verb == "click") {
+                sim.click(x, y, button, at);
+            } else if (in.verb == "press") {
+                sim.press(button, x, y, at);
+            } else {
+                sim.release(button, x, y, at);
+            }
+        } else if (in.verb == "close" || in.verb == "signal") {
+            // SDL turns SIGTERM and SIGINT into the same request to quit as
+            // the close button.
+            sim.close_window(at);
+        } else if (in.verb == "wait") {
+            return number(in, 0);
+        } else if (in.verb == "write") {
+            if (in.args.empty()) bad("write needs a file name");
+            sim.write_file(in.args[0], text_of(in, 1));
+        } else if (in.verb == "remove") {
+            if (in.args.size() != 1) bad("remove takes a file name");
+            std::error_code ec;
+            std::filesystem::remove(std::filesystem::path(sim.directory()) / in.args[0], ec);
+        }
+    }
+    return std::nullopt;
+}
+
+void play(sim::Sim& sim, const Step& step, const Extension& extension) {
+    if (const auto ms = schedule(sim, step, extension)) {
+        sim.advance(*ms);
+    } else {
+        sim.settle();
+    }
+}
+
+void play(sim::Sim& sim, std::string_view line, const Extension& extension) {
+    play(sim, parse_line(line), extension);
+}
+
+void play(sim::Sim& sim, std::initializer_list<std::string_view> lines, const Extension& extension) {
+    for (const std::string_view line : lines) play(sim, line, extension);
+}
+
+void play(sim::Sim& sim, const std::vector<std::string>& lines, const Extension& extension) {
+    for (const std::string& line : lines) play(sim, std::string_view(line), extension);
+}
+
+std::optional<PcKey> key_of(std::string_view name) {
+    const auto& t = tables();
+    if (const auto it = t.by_name.find(name); it != t.by_name.end()) return it->second;
+    if (name.rfind("scan=", 0) != 0) return std::nullopt;
+    std::string_view hex = name.substr(5);
+    PcKey key;
+    if (hex.size() == 4 && (hex.substr(0, 2) == "E0" || hex.substr(0, 2) == "e0")) {
+        key.extended = true;
+        hex.remove_prefix(2);
+    }
+    if (hex.size() != 2 || !std::isxdigit(static_cast<unsigned char>(hex[0])) ||
+        !std::isxdigit(static_cast<unsigned char>(hex[1])))
+        return std::nullopt;
+    key.scan = static_cast<std::uint8_t>(std::stoi(std::string(hex), nullptr, 16));
+    return key;
+}
+
+std::string key_name(std::uint8_t scan, bool extended) {
+    const auto& t = tables();
+    if (const auto it = t.by_code.find(scan | (extended ? 0x100 : 0)); it != t.by_code.end()) return it->second;
+    char text[16];
+    std::snprintf(text, sizeof text, extended ? "scan=E0%02X" : "scan=%02X", scan);
+    return text;
+}
+
+std::string modifier_prefix(std::uint8_t modifiers) {
+    std::string out;
+    for (const Modifier& m : MODIFIERS) {
+        if ((modifiers & m.bit) != 0) out += std::string(m.prefix) + "+";
+    }
+    return out;
+}
+
+std::string button_word(int button) {
+    switch (button) {
+        case 0: return "left";
+        case 1: return "right";
+        case 2: return "middle";
+        default: return "fourth";
+    }
+}
+
+std::string keypad(int digit) {
+    if (digit < 1 || digit > 9) bad("keypad digit out of range");
+    return "key KP_" + std::to_string(digit);
+}
+
+std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+
+}  // namespace script
