@@ -22,8 +22,8 @@ class ExitQuestion : public testing::Test {
 protected:
     void SetUp() override {
         sim.start(shell::shell_restart);
-        play(sim, {up(), enter()});
-        ASSERT_EQ(box_state(sim, EXIT_TITLE), Box::no_framed);
+        play(sim, {"key Up", "key Return"});
+        ASSERT_EQ(box_state(EXIT_TITLE), Box::no_framed);
     }
     sim::Sim sim;
 };
@@ -66,38 +66,38 @@ TEST_F(ExitQuestion, BoxIsDrawnOverTheTitleScreen) {
 }
 
 TEST_F(ExitQuestion, NoByEnterGivesAFreshTitleScreen) {
-    play(sim, {enter()});
+    play(sim, {"key Return"});
     ASSERT_TRUE(menu_showing(sim));
-    EXPECT_EQ(framed_items(sim), std::vector<int>{1});
+    EXPECT_EQ(framed_items(), std::vector<int>{1});
     EXPECT_EQ(sim.pixel(201, 181), BLACK) << "the box is gone";
     EXPECT_TRUE(sim.host_pointer_visible());
     // The menu works as before.
-    play(sim, {down()});
-    EXPECT_EQ(framed_items(sim), std::vector<int>{2});
+    play(sim, {"key Down"});
+    EXPECT_EQ(framed_items(), std::vector<int>{2});
 }
 
 TEST_F(ExitQuestion, NoByAClickBringsTheMenuBackWithTheItemUnderIt) {
-    play(sim, {click(350, 245), click(350, 245)});
+    play(sim, {"click 350 245", "click 350 245"});
     ASSERT_TRUE(menu_showing(sim));
     EXPECT_EQ(shell::shell_state().selected_item, 3);
-    EXPECT_EQ(framed_items(sim), std::vector<int>{3});
+    EXPECT_EQ(framed_items(), std::vector<int>{3});
     // Enter now hands over to the control-setup program, which is missing.
-    play(sim, {enter()});
+    play(sim, {"key Return"});
     EXPECT_FALSE(menu_showing(sim));
-    EXPECT_NE(row_with(sim, "File not found"), 0);
+    EXPECT_NE(row_with("File not found"), 0);
 }
 
 TEST_F(ExitQuestion, NoStartsANewSeries) {
     game::series().score_one = 5;
     game::series().score_two = 2;
-    play(sim, {enter()});
+    play(sim, {"key Return"});
     ASSERT_TRUE(menu_showing(sim));
     EXPECT_EQ(game::series().score_one, 0);
     EXPECT_EQ(game::series().score_two, 0);
 }
 
 TEST_F(ExitQuestion, YesShowsOnlyTheCyanCreditLine) {
-    play(sim, {left(), enter()});
+    play(sim, {"key Left", "key Return"});
     ASSERT_FALSE(sim.ended());
     EXPECT_EQ(sim.text_at(3, 11, static_cast<int>(CREDIT.size())), CREDIT);
     for (int i = 0; i < static_cast<int>(CREDIT.size()); ++i) {
@@ -120,10 +120,10 @@ TEST_F(ExitQuestion, YesShowsOnlyTheCyanCreditLine) {
 }
 
 TEST_F(ExitQuestion, YesByTwoPressesEndsOnSpace) {
-    play(sim, {click(YES_X, YES_Y), click(YES_X, YES_Y)});
+    play(sim, {CLICK_YES, CLICK_YES});
     ASSERT_EQ(sim.text_at(3, 11, static_cast<int>(CREDIT.size())), CREDIT);
     ASSERT_FALSE(sim.ended());
-    play(sim, {space()});
+    play(sim, {"key space"});
     EXPECT_TRUE(sim.ended());
     EXPECT_EQ(sim.exit_status(), 0);
     EXPECT_FALSE(sim.handed_over_to().has_value());

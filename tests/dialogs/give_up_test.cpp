@@ -28,36 +28,39 @@ int marks_on_board() {
 }
 
 // Centre of the cell of keypad digit d on the game screen.
-int cell_x(int d) { return 190 + 120 * ((d - 1) % 3); }
-int cell_y(int d) { return 130 + 120 * ((9 - d) / 3); }
+// "click X Y" at the centre of digit d's cell.
+std::string click_cell(int d) {
+    const reader::Point c = reader::cell_centre(d);
+    return "click " + script::at(c.x, c.y);
+}
 
 struct GiveUpCase {
     const char* name;
     const char* settings;       // "data.DAT"
-    std::vector<Act> to_game;   // from the title screen into a game and its moves
-    std::vector<Act> answer;    // after Esc
+    std::vector<std::string> to_game;   // from the title screen into a game and its moves
+    std::vector<std::string> answer;    // after Esc
     bool gives_up;
 };
 
 void PrintTo(const GiveUpCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<GiveUpCase> GIVE_UP_CASES = {
-    {"keypad, enter at once", "1", {enter(), keypad(5), keypad(1)}, {enter()}, false},
-    {"keypad, left enter", "1", {enter(), keypad(5), keypad(1)}, {left(), enter()}, true},
-    {"keypad, left right enter", "0", {enter(), keypad(5)}, {left(), right(), enter()}, false},
-    {"keypad, two presses on yes", "", {enter(), keypad(7)}, {click(YES_X, YES_Y), click(YES_X, YES_Y)}, true},
-    {"keypad, two presses on no", "1", {enter(), keypad(7)}, {click(NO_X, NO_Y), click(NO_X, NO_Y)}, false},
-    {"keypad, before any move", "1", {enter()}, {left(), enter()}, true},
-    {"mouse, enter at once", "2", {enter(), click(cell_x(5), cell_y(5))}, {enter()}, false},
-    {"mouse, left enter", "2", {enter(), click(cell_x(5), cell_y(5))}, {left(), enter()}, true},
-    {"mouse, two presses on no", "2", {enter(), click(cell_x(9), cell_y(9))}, {click(NO_X, NO_Y), click(NO_X, NO_Y)},
+    {"keypad, enter at once", "1", {"key Return", "key KP_5", "key KP_1"}, {"key Return"}, false},
+    {"keypad, left enter", "1", {"key Return", "key KP_5", "key KP_1"}, {"key Left", "key Return"}, true},
+    {"keypad, left right enter", "0", {"key Return", "key KP_5"}, {"key Left", "key Right", "key Return"}, false},
+    {"keypad, two presses on yes", "", {"key Return", "key KP_7"}, {CLICK_YES, CLICK_YES}, true},
+    {"keypad, two presses on no", "1", {"key Return", "key KP_7"}, {CLICK_NO, CLICK_NO}, false},
+    {"keypad, before any move", "1", {"key Return"}, {"key Left", "key Return"}, true},
+    {"mouse, enter at once", "2", {"key Return", click_cell(5)}, {"key Return"}, false},
+    {"mouse, left enter", "2", {"key Return", click_cell(5)}, {"key Left", "key Return"}, true},
+    {"mouse, two presses on no", "2", {"key Return", click_cell(9)}, {CLICK_NO, CLICK_NO},
      false},
-    {"two players, keypad turn, no", "1", {down(), enter()}, {enter()}, false},
-    {"two players, mouse turn, no", "1", {down(), enter(), keypad(5)}, {enter()}, false},
-    {"two players, mouse turn, yes", "1", {down(), enter(), keypad(5)}, {left(), enter()}, true},
-    {"two players, mouse first, no", "2", {down(), enter(), click(cell_x(5), cell_y(5))}, {enter()}, false},
-    {"two players, mouse first, yes by presses", "2", {down(), enter()},
-     {click(YES_X, YES_Y), click(YES_X, YES_Y)}, true},
+    {"two players, keypad turn, no", "1", {"key Down", "key Return"}, {"key Return"}, false},
+    {"two players, mouse turn, no", "1", {"key Down", "key Return", "key KP_5"}, {"key Return"}, false},
+    {"two players, mouse turn, yes", "1", {"key Down", "key Return", "key KP_5"}, {"key Left", "key Return"}, true},
+    {"two players, mouse first, no", "2", {"key Down", "key Return", click_cell(5)}, {"key Return"}, false},
+    {"two players, mouse first, yes by presses", "2", {"key Down", "key Return"},
+     {CLICK_YES, CLICK_YES}, true},
 };
 
 class GiveUp : public testing::TestWithParam<GiveUpCase> {};
@@ -79,8 +82,8 @@ TEST_P(GiveUp, YesEndsTheSeriesNoResumesTheSameGame) {
     const int pointer = platform::pointer_counter();
     const platform::Surface before = sim.screen();
 
-    play(sim, {esc()});
-    ASSERT_EQ(box_state(sim, GIVE_UP_TITLE), Box::no_framed);
+    play(sim, {"key Escape"});
+    ASSERT_EQ(box_state(GIVE_UP_TITLE), Box::no_framed);
     // The box covers the middle of the board; the rest of the game screen
     // is still there.
     EXPECT_EQ(sim.pixel(10, 10), before.at(10, 10));
@@ -100,7 +103,7 @@ TEST_P(GiveUp, YesEndsTheSeriesNoResumesTheSameGame) {
     } else {
         // The whole screen built again as it was: the same marks, the same
         // score line, the same player's arrow, the pointer as it was.
-        EXPECT_EQ(box_state(sim, GIVE_UP_TITLE), Box::closed);
+        EXPECT_EQ(box_state(GIVE_UP_TITLE), Box::closed);
         // The scores were raised behind the screen's back: the rebuilt score
         // line shows them, everything else is as it was.
         EXPECT_EQ(sim.text_at(3, 36, 7), " 2 : 1 ");
@@ -137,18 +140,18 @@ TEST(GiveUpKeypadGame, GameKeysDoNothingWhileTheBoxIsOpen) {
     sim::Sim sim;
     sim.write_file("data.DAT", "1");
     sim.start(shell::shell_restart);
-    play(sim, {enter(), keypad(5)});
+    play(sim, {"key Return", "key KP_5"});
     const game::Board board = game::series().board;
     ASSERT_EQ(marks_on_board(), 2);
 
     // Keypad 4 shares its scan code with the grey Left arrow, keypad 6 with
     // the grey Right arrow; neither is an arrow.
-    play(sim, {esc(), keypad(1), keypad(4), keypad(9), esc(), keypad(6), keypad(4)});
-    EXPECT_EQ(box_state(sim, GIVE_UP_TITLE), Box::no_framed);
+    play(sim, {"key Escape", "key KP_1", "key KP_4", "key KP_9", "key Escape", "key KP_6", "key KP_4"});
+    EXPECT_EQ(box_state(GIVE_UP_TITLE), Box::no_framed);
     EXPECT_EQ(game::series().board.cell, board.cell);
     EXPECT_EQ(dialogs::dialog_state().solo_choice, dialogs::CHOICE_NO);
 
-    play(sim, {enter()});
+    play(sim, {"key Return"});
     EXPECT_EQ(game::series().board.cell, board.cell);
     EXPECT_EQ(game::series().move_count, 2);
 }
@@ -159,15 +162,15 @@ TEST(GiveUpQuestions, EachQuestionAnswersWithItsOwnChoice) {
     sim::Sim sim;
     sim.write_file("data.DAT", "1");
     sim.start(shell::shell_restart);
-    play(sim, {enter(), esc(), left(), enter()});
+    play(sim, {"key Return", "key Escape", "key Left", "key Return"});
     ASSERT_TRUE(menu_showing(sim));
 
-    play(sim, {up(), enter()});
-    ASSERT_EQ(box_state(sim, EXIT_TITLE), Box::no_framed);
-    play(sim, {enter()});
+    play(sim, {"key Up", "key Return"});
+    ASSERT_EQ(box_state(EXIT_TITLE), Box::no_framed);
+    play(sim, {"key Return"});
     EXPECT_TRUE(menu_showing(sim)) << "an earlier Yes leaked into the exit question";
 
-    play(sim, {up(), enter(), left(), enter()});
+    play(sim, {"key Up", "key Return", "key Left", "key Return"});
     EXPECT_EQ(sim.text_at(3, 11, static_cast<int>(CREDIT.size())), CREDIT);
 }
 

@@ -33,7 +33,7 @@ const char* outcome_name(Outcome o) {
 
 std::string outcome_of(const sim::Sim& sim) {
     if (sim.text_at(3, 11, static_cast<int>(CREDIT.size())) == CREDIT) return outcome_name(Outcome::yes);
-    switch (box_state(sim, EXIT_TITLE)) {
+    switch (box_state(EXIT_TITLE)) {
         case Box::yes_framed: return outcome_name(Outcome::open_yes_framed);
         case Box::no_framed: return outcome_name(Outcome::open_no_framed);
         case Box::broken: return "a box with a broken frame";
@@ -43,13 +43,13 @@ std::string outcome_of(const sim::Sim& sim) {
     return "some other screen";
 }
 
-Act press_yes() { return click(YES_X, YES_Y); }
-Act press_no() { return click(NO_X, NO_Y); }
-Act press_beside() { return click(230, 200); }  // in the box, on neither button
+std::string press_yes() { return CLICK_YES; }
+std::string press_no() { return CLICK_NO; }
+std::string press_beside() { return "click 230 200"; }  // in the box, on neither button
 
 struct AnswerCase {
     const char* name;
-    std::vector<Act> acts;
+    std::vector<std::string> acts;
     Outcome outcome;
 };
 
@@ -58,18 +58,18 @@ void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 const std::vector<AnswerCase> ANSWER_CASES = {
     // Keys alone.
     {"opens with No framed", {}, Outcome::open_no_framed},
-    {"enter at once", {enter()}, Outcome::no},
-    {"left", {left()}, Outcome::open_yes_framed},
-    {"left enter", {left(), enter()}, Outcome::yes},
-    {"left right enter", {left(), right(), enter()}, Outcome::no},
-    {"right enter", {right(), enter()}, Outcome::no},
-    {"left left enter", {left(), left(), enter()}, Outcome::yes},
-    {"left and enter at once", {together(left()), enter()}, Outcome::yes},
-    {"left right at once", {together(left()), right()}, Outcome::open_no_framed},
-    {"keypad 4 is no left arrow", {keypad(4), enter()}, Outcome::no},
-    {"keypad 6 is no right arrow", {left(), keypad(6), enter()}, Outcome::yes},
-    {"shift left does nothing", {key(sim::scan::LEFT, true, platform::SHIFT_LEFT), enter()}, Outcome::no},
-    {"keypad enter does nothing", {left(), key(sim::scan::ENTER, true)}, Outcome::open_yes_framed},
+    {"enter at once", {"key Return"}, Outcome::no},
+    {"left", {"key Left"}, Outcome::open_yes_framed},
+    {"left enter", {"key Left", "key Return"}, Outcome::yes},
+    {"left right enter", {"key Left", "key Right", "key Return"}, Outcome::no},
+    {"right enter", {"key Right", "key Return"}, Outcome::no},
+    {"left left enter", {"key Left", "key Left", "key Return"}, Outcome::yes},
+    {"left and enter at once", {"key Left ; key Return"}, Outcome::yes},
+    {"left right at once", {"key Left ; key Right"}, Outcome::open_no_framed},
+    {"keypad 4 is no left arrow", {"key KP_4", "key Return"}, Outcome::no},
+    {"keypad 6 is no right arrow", {"key Left", "key KP_6", "key Return"}, Outcome::yes},
+    {"shift left does nothing", {"key shift+Left", "key Return"}, Outcome::no},
+    {"keypad enter does nothing", {"key Left", "key KP_Enter"}, Outcome::open_yes_framed},
     // The first press only selects; a press on the framed button confirms.
     {"one press on yes", {press_yes()}, Outcome::open_yes_framed},
     {"two presses on yes", {press_yes(), press_yes()}, Outcome::yes},
@@ -78,43 +78,43 @@ const std::vector<AnswerCase> ANSWER_CASES = {
     {"yes then no", {press_yes(), press_no()}, Outcome::open_no_framed},
     {"yes then no then no", {press_yes(), press_no(), press_no()}, Outcome::no},
     {"yes no yes yes", {press_yes(), press_no(), press_yes(), press_yes()}, Outcome::yes},
-    {"left then one press on yes", {left(), press_yes()}, Outcome::open_yes_framed},
-    {"left then two presses on yes", {left(), press_yes(), press_yes()}, Outcome::yes},
+    {"left then one press on yes", {"key Left", press_yes()}, Outcome::open_yes_framed},
+    {"left then two presses on yes", {"key Left", press_yes(), press_yes()}, Outcome::yes},
     {"beside then no", {press_beside(), press_no()}, Outcome::no},
     {"beside then yes", {press_beside(), press_yes()}, Outcome::open_yes_framed},
     {"beside then yes yes", {press_beside(), press_yes(), press_yes()}, Outcome::yes},
     {"beside twice then no", {press_beside(), press_beside(), press_no()}, Outcome::no},
-    {"outside the box then no", {click(20, 20), press_no()}, Outcome::no},
+    {"outside the box then no", {"click 20 20", press_no()}, Outcome::no},
     // Keys and presses work on one choice.
-    {"beside, left, press yes", {press_beside(), left(), press_yes()}, Outcome::yes},
-    {"press yes then enter", {press_yes(), enter()}, Outcome::yes},
-    {"press no then left enter", {press_no(), left(), enter()}, Outcome::yes},
-    {"press yes, right, press no", {press_yes(), right(), press_no()}, Outcome::no},
-    {"press yes, right, press yes", {press_yes(), right(), press_yes()}, Outcome::open_yes_framed},
+    {"beside, left, press yes", {press_beside(), "key Left", press_yes()}, Outcome::yes},
+    {"press yes then enter", {press_yes(), "key Return"}, Outcome::yes},
+    {"press no then left enter", {press_no(), "key Left", "key Return"}, Outcome::yes},
+    {"press yes, right, press no", {press_yes(), "key Right", press_no()}, Outcome::no},
+    {"press yes, right, press yes", {press_yes(), "key Right", press_yes()}, Outcome::open_yes_framed},
     // The areas are strict: a press on a frame line belongs to no button,
     // before and after the first press.
-    {"yes left line x 250", {click(250, 247), click(250, 247)}, Outcome::open_no_framed},
-    {"yes right line x 315", {click(315, 247), click(315, 247)}, Outcome::open_no_framed},
-    {"yes top line y 235", {click(282, 235), click(282, 235)}, Outcome::open_no_framed},
-    {"yes bottom line y 259", {click(282, 259), click(282, 259)}, Outcome::open_no_framed},
-    {"no left line x 320", {left(), click(320, 247), click(320, 247)}, Outcome::open_yes_framed},
-    {"no right line x 385", {left(), click(385, 247), click(385, 247)}, Outcome::open_yes_framed},
-    {"no top line y 235", {left(), click(352, 235), click(352, 235)}, Outcome::open_yes_framed},
-    {"no bottom line y 259", {left(), click(352, 259), click(352, 259)}, Outcome::open_yes_framed},
-    {"between the buttons", {click(317, 247), click(317, 247)}, Outcome::open_no_framed},
-    {"line press spends the first press", {click(315, 247), press_no()}, Outcome::no},
-    {"yes just inside top left", {click(251, 236), click(251, 236)}, Outcome::yes},
-    {"yes just inside bottom right", {click(314, 258), click(314, 258)}, Outcome::yes},
-    {"no just inside top left", {click(321, 236), click(321, 236)}, Outcome::no},
-    {"no just inside bottom right", {click(384, 258), click(384, 258)}, Outcome::no},
+    {"yes left line x 250", {"click 250 247", "click 250 247"}, Outcome::open_no_framed},
+    {"yes right line x 315", {"click 315 247", "click 315 247"}, Outcome::open_no_framed},
+    {"yes top line y 235", {"click 282 235", "click 282 235"}, Outcome::open_no_framed},
+    {"yes bottom line y 259", {"click 282 259", "click 282 259"}, Outcome::open_no_framed},
+    {"no left line x 320", {"key Left", "click 320 247", "click 320 247"}, Outcome::open_yes_framed},
+    {"no right line x 385", {"key Left", "click 385 247", "click 385 247"}, Outcome::open_yes_framed},
+    {"no top line y 235", {"key Left", "click 352 235", "click 352 235"}, Outcome::open_yes_framed},
+    {"no bottom line y 259", {"key Left", "click 352 259", "click 352 259"}, Outcome::open_yes_framed},
+    {"between the buttons", {"click 317 247", "click 317 247"}, Outcome::open_no_framed},
+    {"line press spends the first press", {"click 315 247", press_no()}, Outcome::no},
+    {"yes just inside top left", {"click 251 236", "click 251 236"}, Outcome::yes},
+    {"yes just inside bottom right", {"click 314 258", "click 314 258"}, Outcome::yes},
+    {"no just inside top left", {"click 321 236", "click 321 236"}, Outcome::no},
+    {"no just inside bottom right", {"click 384 258", "click 384 258"}, Outcome::no},
     // Only single left presses count.
-    {"right button on yes", {right_click(YES_X, YES_Y), right_click(YES_X, YES_Y)}, Outcome::open_no_framed},
-    {"two presses in one look are dropped", {together(press_yes()), press_yes()}, Outcome::open_no_framed},
-    {"a dropped double is no first press", {together(press_yes()), press_yes(), press_yes()},
+    {"right button on yes", {CLICK_YES + " right", CLICK_YES + " right"}, Outcome::open_no_framed},
+    {"two presses in one look are dropped", {"click 282 247 ; click 282 247"}, Outcome::open_no_framed},
+    {"a dropped double is no first press", {"click 282 247 ; click 282 247", press_yes()},
      Outcome::open_yes_framed},
-    {"dropped double then two presses", {together(press_yes()), press_yes(), press_yes(), press_yes()},
+    {"dropped double then two presses", {"click 282 247 ; click 282 247", press_yes(), press_yes()},
      Outcome::yes},
-    {"double on the framed button confirms nothing", {press_no(), together(press_no()), press_no()},
+    {"double on the framed button confirms nothing", {press_no(), "click 352 247 ; click 352 247"},
      Outcome::open_no_framed},
 };
 
@@ -124,8 +124,8 @@ TEST_P(YesNoBox, AnswersWhatItsFrameShows) {
     const AnswerCase& c = GetParam();
     sim::Sim sim;
     sim.start(shell::shell_restart);
-    play(sim, {up(), enter()});  // EXIT GAME
-    ASSERT_EQ(box_state(sim, EXIT_TITLE), Box::no_framed);
+    play(sim, {"key Up", "key Return"});  // EXIT GAME
+    ASSERT_EQ(box_state(EXIT_TITLE), Box::no_framed);
 
     play(sim, c.acts);
 

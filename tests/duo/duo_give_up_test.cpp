@@ -17,8 +17,8 @@ namespace duo_test {
 namespace {
 
 // Esc and the answer keys.  The box opens with No framed.
-const std::string NO = " N";
-const std::string YES = " L N";
+const std::string NO = "\nkey Return";
+const std::string YES = "\nkey Left\nkey Return";
 
 enum class Ends { playing, prompt, title };
 
@@ -38,55 +38,55 @@ void PrintTo(const GiveUpCase& c, std::ostream* os) { *os << c.name; }
 
 // Setting 1: the keypad player opens; OPENER_WINS ends with the keypad
 // player's winning digit, OTHER_WINS with the mouse player's winning press.
-const std::string KEYPAD_WIN_BUT_LAST = " M7 M4 M8 M5";
-const std::string MOUSE_WIN_BUT_LAST = " M7 M4 M8 M5 M1";
+const std::string KEYPAD_WIN_BUT_LAST = "\nturn 7\nturn 4\nturn 8\nturn 5";
+const std::string MOUSE_WIN_BUT_LAST = "\nturn 7\nturn 4\nturn 8\nturn 5\nturn 1";
 
 const GiveUpCase GIVE_UP_CASES[] = {
     // While a turn waits: No resumes the same turn on a rebuilt screen.
-    {"keypad_turn_no", "1", " M5 M1 E" + NO, Ends::playing, "....K.M..", "tipke", " 0 : 0 ", 0},
-    {"keypad_turn_yes", "1", " M5 M1 E" + YES, Ends::title, "", "", "", 0},
-    {"mouse_turn_no", "1", " M5 E" + NO, Ends::playing, "....K....", "mis", " 0 : 0 ", 0},
-    {"mouse_turn_yes", "1", " M5 E" + YES, Ends::title, "", "", "", 0},
-    {"opening_keypad_turn_no", "1", " E" + NO, Ends::playing, ".........", "tipke", " 0 : 0 ", 0},
-    {"opening_mouse_turn_no", "2", " E" + NO, Ends::playing, ".........", "mis", " 0 : 0 ", 0},
-    {"setting_2_keypad_turn_no", "2", " M5 M1 M9 E" + NO, Ends::playing, "..M.M.K..", "tipke", " 0 : 0 ", 0},
-    {"two_give_ups_in_a_game", "1", " M5 E" + NO + " M1 E" + NO + " M9", Ends::playing, "..K.K.M..", "mis",
+    {"keypad_turn_no", "1", "\nturn 5\nturn 1\nkey Escape" + NO, Ends::playing, "....K.M..", "tipke", " 0 : 0 ", 0},
+    {"keypad_turn_yes", "1", "\nturn 5\nturn 1\nkey Escape" + YES, Ends::title, "", "", "", 0},
+    {"mouse_turn_no", "1", "\nturn 5\nkey Escape" + NO, Ends::playing, "....K....", "mis", " 0 : 0 ", 0},
+    {"mouse_turn_yes", "1", "\nturn 5\nkey Escape" + YES, Ends::title, "", "", "", 0},
+    {"opening_keypad_turn_no", "1", "\nkey Escape" + NO, Ends::playing, ".........", "tipke", " 0 : 0 ", 0},
+    {"opening_mouse_turn_no", "2", "\nkey Escape" + NO, Ends::playing, ".........", "mis", " 0 : 0 ", 0},
+    {"setting_2_keypad_turn_no", "2", "\nturn 5\nturn 1\nturn 9\nkey Escape" + NO, Ends::playing, "..M.M.K..", "tipke", " 0 : 0 ", 0},
+    {"two_give_ups_in_a_game", "1", "\nturn 5\nkey Escape" + NO + "\nturn 1\nkey Escape" + NO + "\nturn 9", Ends::playing, "..K.K.M..", "mis",
      " 0 : 0 ", 0},
     // Esc together with an accepted move: the move is made and Esc is not
     // acted on, so the answer keys do nothing either.
-    {"with_a_keypad_move", "1", " M5 M9 K1+E" + NO, Ends::playing, "..M.K.K..", "mis", " 0 : 0 ", 0},
-    {"with_a_keypad_move_yes_keys", "1", " K5+E" + YES, Ends::playing, "....K....", "mis", " 0 : 0 ", 0},
+    {"with_a_keypad_move", "1", "\nturn 5\nturn 9\nkey KP_1 ; key Escape" + NO, Ends::playing, "..M.K.K..", "mis", " 0 : 0 ", 0},
+    {"with_a_keypad_move_yes_keys", "1", "\nkey KP_5 ; key Escape" + YES, Ends::playing, "....K....", "mis", " 0 : 0 ", 0},
     // Esc during the announcement of a line is not acted on.
-    {"in_keypad_win_announcement_no", "1", KEYPAD_WIN_BUT_LAST + " K9+E@50" + NO, Ends::prompt, "KKKMM....",
+    {"in_keypad_win_announcement_no", "1", KEYPAD_WIN_BUT_LAST + "\nkey KP_9 ; +50 key Escape" + NO, Ends::prompt, "KKKMM....",
      "mis", " 1 : 0 ", 2},
-    {"in_keypad_win_announcement_yes", "1", KEYPAD_WIN_BUT_LAST + " K9+E@50" + YES, Ends::prompt, "KKKMM....",
+    {"in_keypad_win_announcement_yes", "1", KEYPAD_WIN_BUT_LAST + "\nkey KP_9 ; +50 key Escape" + YES, Ends::prompt, "KKKMM....",
      "mis", " 1 : 0 ", 2},
-    {"in_mouse_win_announcement_no", "1", MOUSE_WIN_BUT_LAST + " C6+E@50" + NO, Ends::prompt, "KK.MMMK..", "tipke",
+    {"in_mouse_win_announcement_no", "1", MOUSE_WIN_BUT_LAST + "\nclick 430 250 ; +50 key Escape" + NO, Ends::prompt, "KK.MMMK..", "tipke",
      " 0 : 1 ", 2},
-    {"in_mouse_win_announcement_yes", "1", MOUSE_WIN_BUT_LAST + " C6+E@50" + YES, Ends::prompt, "KK.MMMK..", "tipke",
+    {"in_mouse_win_announcement_yes", "1", MOUSE_WIN_BUT_LAST + "\nclick 430 250 ; +50 key Escape" + YES, Ends::prompt, "KK.MMMK..", "tipke",
      " 0 : 1 ", 2},
-    {"with_the_ninth_mark_of_a_draw", "1", moves({7, 5, 9, 8, 2, 1, 4, 6}) + " K3+E" + YES, Ends::prompt,
+    {"with_the_ninth_mark_of_a_draw", "1", moves({7, 5, 9, 8, 2, 1, 4, 6}) + "\nkey KP_3 ; key Escape" + YES, Ends::prompt,
      "KMKKMMMKK", "tipke", " 0 : 0 ", 0},
     // At the continue prompt: No goes on to the next game as Space would.
-    {"prompt_after_keypad_win_no", "1", moves(OPENER_WINS) + " E" + NO, Ends::playing, ".........", "mis",
+    {"prompt_after_keypad_win_no", "1", moves(OPENER_WINS) + "\nkey Escape" + NO, Ends::playing, ".........", "mis",
      " 1 : 0 ", 2},
-    {"prompt_after_mouse_win_no", "1", moves(OTHER_WINS) + " E" + NO, Ends::playing, ".........", "tipke",
+    {"prompt_after_mouse_win_no", "1", moves(OTHER_WINS) + "\nkey Escape" + NO, Ends::playing, ".........", "tipke",
      " 0 : 1 ", 2},
-    {"prompt_after_win_yes", "1", moves(OPENER_WINS) + " E" + YES, Ends::title, "", "", "", 2},
-    {"prompt_after_draw_no", "1", moves(DRAW) + " E" + NO, Ends::playing, ".........", "tipke", " 0 : 0 ", 0},
-    {"prompt_after_draw_by_second_player_no", "1", moves(OPENER_WINS) + " S" + moves(DRAW) + " E" + NO,
+    {"prompt_after_win_yes", "1", moves(OPENER_WINS) + "\nkey Escape" + YES, Ends::title, "", "", "", 2},
+    {"prompt_after_draw_no", "1", moves(DRAW) + "\nkey Escape" + NO, Ends::playing, ".........", "tipke", " 0 : 0 ", 0},
+    {"prompt_after_draw_by_second_player_no", "1", moves(OPENER_WINS) + "\nkey space" + moves(DRAW) + "\nkey Escape" + NO,
      Ends::playing, ".........", "tipke", " 1 : 0 ", 2},
-    {"prompt_after_win_setting_2_no", "2", moves(OPENER_WINS) + " E" + NO, Ends::playing, ".........", "tipke",
+    {"prompt_after_win_setting_2_no", "2", moves(OPENER_WINS) + "\nkey Escape" + NO, Ends::playing, ".........", "tipke",
      " 1 : 0 ", 2},
-    {"prompt_after_draw_setting_2_no", "2", moves(DRAW) + " E" + NO, Ends::playing, ".........", "mis", " 0 : 0 ",
+    {"prompt_after_draw_setting_2_no", "2", moves(DRAW) + "\nkey Escape" + NO, Ends::playing, ".........", "mis", " 0 : 0 ",
      0},
     // ...and the next game is played normally: its first move scores
     // nothing, and a give-up in its turn resumes that turn.
-    {"prompt_no_then_a_move", "1", moves(OPENER_WINS) + " E" + NO + " M5", Ends::playing, "....M....", "tipke",
+    {"prompt_no_then_a_move", "1", moves(OPENER_WINS) + "\nkey Escape" + NO + "\nturn 5", Ends::playing, "....M....", "tipke",
      " 1 : 0 ", 2},
-    {"prompt_no_then_turn_no", "1", moves(OPENER_WINS) + " E" + NO + " E" + NO, Ends::playing, ".........", "mis",
+    {"prompt_no_then_turn_no", "1", moves(OPENER_WINS) + "\nkey Escape" + NO + "\nkey Escape" + NO, Ends::playing, ".........", "mis",
      " 1 : 0 ", 2},
-    {"prompt_no_then_a_whole_game", "1", moves(OPENER_WINS) + " E" + NO + moves(OPENER_WINS), Ends::prompt,
+    {"prompt_no_then_a_whole_game", "1", moves(OPENER_WINS) + "\nkey Escape" + NO + moves(OPENER_WINS), Ends::prompt,
      "MMMKK....", "tipke", " 1 : 1 ", 4},
 };
 
@@ -122,7 +122,7 @@ TEST_P(DuoGiveUp, KeepsTheRulesOfTheSeries) {
     }
     // At the prompt: Space opens the next game with the player the
     // finished game chose.
-    run(s, "S");
+    run(s, "key space");
     EXPECT_EQ(held_board(), ".........");
     EXPECT_EQ(to_move(), c.to_move);
     EXPECT_EQ(score_line(s), c.score);
@@ -139,7 +139,7 @@ TEST(DuoGiveUpYes, EndsTheSeriesAndTheNextOneStartsAfresh) {
     start_series(s, "1");
     // The mouse player's presses stay clear of the menu items, which the
     // menu would otherwise select by the last press position.
-    run(s, moves({7, 4, 8, 1, 9}) + " E" + YES);
+    run(s, moves({7, 4, 8, 1, 9}) + "\nkey Escape" + YES);
     ASSERT_TRUE(title_shown(s));
     s.grey_down();
     s.settle();
@@ -149,7 +149,7 @@ TEST(DuoGiveUpYes, EndsTheSeriesAndTheNextOneStartsAfresh) {
     EXPECT_EQ(score_line(s), " 0 : 0 ");
     EXPECT_EQ(to_move(), "tipke");
     EXPECT_EQ(arrow(s), 'L');
-    run(s, "M5");
+    run(s, "turn 5");
     EXPECT_EQ(held_board(), "....K....");
 }
 
@@ -161,12 +161,12 @@ TEST(DuoGiveUpNo, RebuildsTheScreenWithEveryMark) {
     run(s, moves({5, 7, 1, 9}));
     const std::string before = screen_board(s);
     ASSERT_EQ(before, "O.O.X.X..");
-    run(s, "E");
+    run(s, "key Escape");
     ASSERT_TRUE(give_up_box_open(s));
     EXPECT_EQ(s.pixel(310, 250), platform::BLACK);  // the centre mark is covered
     // Digits and presses on the board while the box is open change nothing.
-    run(s, "K3 K2");
-    run(s, "N");
+    run(s, "key KP_3\nkey KP_2");
+    run(s, "key Return");
     EXPECT_FALSE(give_up_box_open(s));
     EXPECT_EQ(screen_board(s), before);
     EXPECT_EQ(held_board(), "K.K.M.M..");

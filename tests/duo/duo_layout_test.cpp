@@ -72,11 +72,11 @@ TEST_P(DuoLayout, ShowsNamesControlsAndOpensWithTheFirstPlayer) {
     EXPECT_TRUE(platform::pointer_shown());
 
     const bool keypad_opens = std::string(c.opener) == duo::KEYPAD_TURN;
-    run(s, "M5");
+    run(s, "turn 5");
     EXPECT_EQ(held_board(), keypad_opens ? "....K...." : "....M....");
     EXPECT_EQ(arrow(s), 'R');
     EXPECT_EQ(to_move(), keypad_opens ? "mis" : "tipke");
-    run(s, "M1");
+    run(s, "turn 1");
     EXPECT_EQ(held_board(), keypad_opens ? "....K.M.." : "....M.K..");
     EXPECT_EQ(arrow(s), 'L');
     EXPECT_TRUE(platform::pointer_shown());
@@ -129,29 +129,29 @@ INSTANTIATE_TEST_SUITE_P(Names, DuoNames, ::testing::ValuesIn(NAME_CASES),
 TEST(DuoLayoutChange, TakesEffectAtTheNextGameScreen) {
     Sim s;
     start_series(s, "1");
-    run(s, "M5 M1");
+    run(s, "turn 5\nturn 1");
     write_control_setting(s, "2");
-    run(s, "M9");
+    run(s, "turn 9");
     EXPECT_EQ(s.text_at(12, 5, 12), "with num pad");
     EXPECT_EQ(to_move(), "mis");
     EXPECT_EQ(screen_board(s), "..X.X.O..");
     EXPECT_EQ(arrow(s), 'R');
 
     // The keypad player, still the first player, completes 7-5-3.
-    run(s, "M2 M7 M8 M3");
+    run(s, "turn 2\nturn 7\nturn 8\nturn 3");
     EXPECT_EQ(held_board(), "KMK.K.MMK");
     EXPECT_EQ(score_line(s), " 1 : 0 ");
     ASSERT_TRUE(prompt_shown(s));
 
     // Next game: the layout of setting 2.  The loser, the mouse player,
     // opens it, and in this layout the mouse player is the first player.
-    run(s, "S");
+    run(s, "key space");
     EXPECT_EQ(s.text_at(12, 5, 12), "with mouse  ");
     EXPECT_EQ(s.text_at(12, 65, 12), "with num pad");
     EXPECT_EQ(to_move(), "mis");
     EXPECT_EQ(arrow(s), 'L');
     EXPECT_EQ(held_board(), ".........");
-    run(s, "M5 M1");
+    run(s, "turn 5\nturn 1");
     EXPECT_EQ(screen_board(s), "....X.O..");
     // The one-player copy of the setting read at start-up stays as it was.
     EXPECT_EQ(data::settings().control_setting, 1);

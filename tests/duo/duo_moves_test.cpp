@@ -59,7 +59,7 @@ TEST_P(DuoPress, LandsInTheOpenAreaOfAnEmptyCellOrIsIgnored) {
     const PressCase& c = GetParam();
     Sim s;
     start_series(s, "2");
-    run(s, "C5 K3");
+    run(s, "click 310 250\nkey KP_3");
     ASSERT_EQ(held_board(), "....M...K");
     ASSERT_EQ(to_move(), "mis");
     const std::string screen_before = screen_board(s);
@@ -85,7 +85,7 @@ TEST_P(DuoPress, LandsInTheOpenAreaOfAnEmptyCellOrIsIgnored) {
     EXPECT_EQ(to_move(), "mis");
     EXPECT_EQ(arrow(s), 'L');
     EXPECT_TRUE(platform::pointer_shown());
-    run(s, "C7");
+    run(s, "click 190 130");
     EXPECT_EQ(held_board(), "M...M...K");
     EXPECT_EQ(to_move(), "tipke");
 }
@@ -107,29 +107,29 @@ void PrintTo(const OutOfTurnCase& c, std::ostream* os) { *os << c.name; }
 // exactly one move.
 const OutOfTurnCase OUT_OF_TURN_CASES[] = {
     // Setting 1: the keypad player opens.
-    {"left_press_in_the_keypad_turn", "1", "C7 K5", "....K....", "mis"},
-    {"left_press_in_the_keypad_turn_then_a_real_one", "1", "C7 K5 C9", "..M.K....", "tipke"},
-    {"keypad_digit_in_the_mouse_turn", "1", "K5 K7", "....K....", "mis"},
-    {"keypad_digit_in_the_mouse_turn_not_kept", "1", "K5 K7 C1", "....K.M..", "tipke"},
-    {"keypad_digit_in_the_mouse_turn_then_a_real_one", "1", "K5 K7 C1 K7", "K...K.M..", "mis"},
-    {"two_digits_at_once", "1", "K5+K1", "....K....", "mis"},
-    {"two_digits_at_once_second_not_kept", "1", "K5+K1 C9", "..M.K....", "tipke"},
-    {"digit_on_the_other_players_mark", "1", "K5 C7 K7", "M...K....", "tipke"},
-    {"digit_on_own_mark", "1", "K5 C7 K5", "M...K....", "tipke"},
-    {"digit_on_a_marked_cell_then_a_free_one", "1", "K5 C7 K7 K9", "M.K.K....", "mis"},
-    {"two_presses_in_one_poll", "1", "K5 D7", "....K....", "mis"},
-    {"two_presses_in_one_poll_then_one", "1", "K5 D7 C9", "..M.K....", "tipke"},
-    {"three_presses_in_one_poll", "1", "K5 D7+C7", "....K....", "mis"},
-    {"right_press_in_the_mouse_turn", "1", "K5 R7", "....K....", "mis"},
-    {"press_and_digit_together_in_the_mouse_turn", "1", "K5 C7+K9", "M...K....", "tipke"},
+    {"left_press_in_the_keypad_turn", "1", "click 190 130\nkey KP_5", "....K....", "mis"},
+    {"left_press_in_the_keypad_turn_then_a_real_one", "1", "click 190 130\nkey KP_5\nclick 430 130", "..M.K....", "tipke"},
+    {"keypad_digit_in_the_mouse_turn", "1", "key KP_5\nkey KP_7", "....K....", "mis"},
+    {"keypad_digit_in_the_mouse_turn_not_kept", "1", "key KP_5\nkey KP_7\nclick 190 370", "....K.M..", "tipke"},
+    {"keypad_digit_in_the_mouse_turn_then_a_real_one", "1", "key KP_5\nkey KP_7\nclick 190 370\nkey KP_7", "K...K.M..", "mis"},
+    {"two_digits_at_once", "1", "key KP_5 ; key KP_1", "....K....", "mis"},
+    {"two_digits_at_once_second_not_kept", "1", "key KP_5 ; key KP_1\nclick 430 130", "..M.K....", "tipke"},
+    {"digit_on_the_other_players_mark", "1", "key KP_5\nclick 190 130\nkey KP_7", "M...K....", "tipke"},
+    {"digit_on_own_mark", "1", "key KP_5\nclick 190 130\nkey KP_5", "M...K....", "tipke"},
+    {"digit_on_a_marked_cell_then_a_free_one", "1", "key KP_5\nclick 190 130\nkey KP_7\nkey KP_9", "M.K.K....", "mis"},
+    {"two_presses_in_one_poll", "1", "key KP_5\nclick 190 130 ; click 190 130", "....K....", "mis"},
+    {"two_presses_in_one_poll_then_one", "1", "key KP_5\nclick 190 130 ; click 190 130\nclick 430 130", "..M.K....", "tipke"},
+    {"three_presses_in_one_poll", "1", "key KP_5\nclick 190 130 ; click 190 130 ; click 190 130", "....K....", "mis"},
+    {"right_press_in_the_mouse_turn", "1", "key KP_5\nclick 190 130 right", "....K....", "mis"},
+    {"press_and_digit_together_in_the_mouse_turn", "1", "key KP_5\nclick 190 130 ; key KP_9", "M...K....", "tipke"},
     // Setting 2: the mouse player opens.
-    {"setting_2_digit_in_the_opening_mouse_turn", "2", "K5 C1", "......M..", "tipke"},
-    {"setting_2_press_in_the_keypad_turn", "2", "C1 C7 K5", "....K.M..", "mis"},
+    {"setting_2_digit_in_the_opening_mouse_turn", "2", "key KP_5\nclick 190 370", "......M..", "tipke"},
+    {"setting_2_press_in_the_keypad_turn", "2", "click 190 370\nclick 190 130\nkey KP_5", "....K.M..", "mis"},
     // Presses and digits at the continue prompt start nothing in the next
     // game.  Setting 1, the mouse player wins: the keypad player opens.
-    {"digit_at_the_prompt", "1", "K7 C4 K8 C5 K1 C6 K5 S", ".........", "tipke"},
+    {"digit_at_the_prompt", "1", "key KP_7\nclick 190 250\nkey KP_8\nclick 310 250\nkey KP_1\nclick 430 250\nkey KP_5\nkey space", ".........", "tipke"},
     // Setting 1, the keypad player wins: the mouse player opens.
-    {"left_press_at_the_prompt", "1", "K7 C4 K8 C5 K9 C5 S", ".........", "mis"},
+    {"left_press_at_the_prompt", "1", "key KP_7\nclick 190 250\nkey KP_8\nclick 310 250\nkey KP_9\nclick 310 250\nkey space", ".........", "mis"},
 };
 
 class DuoOutOfTurn : public ::testing::TestWithParam<OutOfTurnCase> {};

@@ -1,10 +1,9 @@
 // Helpers for two-player scenarios on the headless host: the settings
 // files, a series started at the two-player screen, moves by whoever is to
-// move, and readings of the screen in board terms.
+// move, and readings of the screen (by the one screen reader) in board terms.
 #pragma once
 
-#include <gtest/gtest.h>
-
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,8 @@
 #include "game/board.hpp"
 #include "platform/flow.hpp"
 #include "platform/input.hpp"
+#include "support/screen_reader.hpp"
+#include "support/script.hpp"
 #include "support/sim.hpp"
 
 namespace duo_test {
@@ -49,41 +50,16 @@ inline void start_series(Sim& s, const std::string& setting, const std::string& 
     s.start(open_series);
 }
 
-// Keypad digit d's cell on screen: top-left corner of its mark and centre.
-inline int paste_x(int d) { return 160 + 120 * ((d - 1) % 3); }
-inline int paste_y(int d) { return 100 + 120 * ((9 - d) / 3); }
-inline int centre_x(int d) { return paste_x(d) + 30; }
-inline int centre_y(int d) { return paste_y(d) + 30; }
-
-// The mark drawn in digit d's cell: 'X' a cross (magenta only), 'O' a ring
-// (light green only), '.' nothing, '?' anything else (two marks xor-ed,
-// say).  The brown win stroke may cross either.
-inline char mark_on_screen(const Sim& s, int d) {
-    int magenta = 0, green = 0, other = 0;
-    for (int y = paste_y(d); y <= paste_y(d) + 60; ++y) {
-        for (int x = paste_x(d); x <= paste_x(d) + 60; ++x) {
-            const int p = s.pixel(x, y);
-            if (p == platform::MAGENTA) {
-                ++magenta;
-            } else if (p == platform::LIGHT_GREEN) {
-                ++green;
-            } else if (p != platform::BLACK && p != platform::BROWN) {
-                ++other;
-            }
-        }
-    }
-    if (other > 0 || (magenta > 0 && green > 0)) return '?';
-    if (magenta > 0) return 'X';
-    if (green > 0) return 'O';
-    return '.';
-}
+// Keypad digit d's cell on screen: centre.
+inline int centre_x(int d) { return reader::cell_centre(d).x; }
+inline int centre_y(int d) { return reader::cell_centre(d).y; }
 
 constexpr int SCREEN_ORDER[9] = {7, 8, 9, 4, 5, 6, 1, 2, 3};
 
 // The board as drawn, top row first: "X.O|...|..."-style without the bars.
-inline std::string screen_board(const Sim& s) {
+inline std::string screen_board(const Sim&) {
     std::string out;
-    for (int d : SCREEN_ORDER) out += mark_on_screen(s, d);
+    for (int d : SCREEN_ORDER) out += reader::mark_at(d);
     return out;
 }
 
@@ -98,96 +74,39 @@ inline std::string held_board() {
     return out;
 }
 
-// Which side shows the turn arrow: 'L', 'R', '-' for none, '?' for both.
-inline char arrow(const Sim& s) {
-    const bool left = s.pixel(75, 250) == platform::LIGHT_GREEN && s.pixel(75, 225) == platform::LIGHT_GREEN;
-    const bool right = s.pixel(560, 250) == platform::LIGHT_GREEN && s.pixel(560, 225) == platform::LIGHT_GREEN;
-    return left && right ? '?' : left ? 'L' : right ? 'R' : '-';
-}
+// Which side shows the turn arrow: 'L', 'R', '-' for none, '2' for both.
+inline char arrow(const Sim&) { return reader::arrow(); }
 
 inline std::string to_move() { return duo::duo_state().turn_record; }
 
-inline bool give_up_box_open(const Sim& s) { return s.text_at(13, 34, 15) == "   GIVE UP  ?  "; }
-inline bool prompt_shown(const Sim& s) { return s.text_at(28, 5, 33) == "PRESS SPACE BAR TO CONTINUE . . ."; }
+inline bool give_up_box_open(const Sim&) { return reader::text_is(13, 34, reader::GIVE_UP_TITLE); }
+inline bool prompt_shown(const Sim&) { return reader::prompt_shown(); }
 inline bool title_shown(const Sim& s) { return s.text_at(14, 34, 15) == "TWO PLAYER MODE"; }
 inline std::string score_line(const Sim& s, int length = 7) { return s.text_at(3, 36, length); }
 
-// One move in digit d's cell by whichever player is to move.
-inline void move(Sim& s, int d) {
-    if (to_move() == duo::KEYPAD_TURN) {
-        s.keypad(d);
-    } else {
-        s.click(centre_x(d), centre_y(d));
-    }
-    s.settle();
+// The tables' scripts are in the one input language (support/script.hpp),
+// a step line each, with one step of these tests' own: "turn D", a move in
+// digit D's cell by whichever player is to move when it is played (the
+// keypad digit, or a left press in the cell).
+inline std::optional<std::string> turn(const script::Input& in) {
+    if (in.verb != "turn" || in.args.size() != 1) return std::nullopt;
+    const int d = std::stoi(in.args[0]);
+    if (to_move() == duo::KEYPAD_TURN) return script::keypad(d);
+    return "click " + script::at(centre_x(d), centre_y(d));
 }
 
-inline void play(Sim& s, const std::vector<int>& digits) {
-    for (int d : digits) move(s, d);
-}
+inline void run(Sim& s, const std::string& text) { script::play_text(s, text, turn); }
 
-// A small script of input, so that tables can say what happens in which
-// order.  Tokens are separated by blanks; tokens joined by '+' arrive at
-// the same instant, and the program settles after each group.
-//   K<d>  keypad digit d          C<d>  left click in digit d's cell
-//   D<d>  two left clicks at once R<d>  right click in digit d's cell
-//   M<d>  a move in digit d's cell by whoever is to move
-//   E Esc   N Enter   L grey Left   S Space
-// A suffix @<ms> delays that token by so many milliseconds.
-inline void run(Sim& s, const std::string& script) {
-    std::size_t pos = 0;
-    while (pos < script.size()) {
-        if (script[pos] == ' ') {
-            ++pos;
-            continue;
-        }
-        const std::size_t end = script.find(' ', pos);
-        const std::string group = script.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-        pos = end == std::string::npos ? script.size() : end;
-        std::size_t t = 0;
-        while (t < group.size()) {
-            const std::size_t plus = group.find('+', t);
-            std::string token = group.substr(t, plus == std::string::npos ? std::string::npos : plus - t);
-            t = plus == std::string::npos ? group.size() : plus + 1;
-            platform::Millis delay = 0;
-            if (const std::size_t at = token.find('@'); at != std::string::npos) {
-                delay = std::stoi(token.substr(at + 1));
-                token.resize(at);
-            }
-            const char kind = token.at(0);
-            const int d = token.size() > 1 ? std::stoi(token.substr(1)) : 0;
-            switch (kind) {
-                case 'K': s.keypad(d, delay); break;
-                case 'C': s.click(centre_x(d), centre_y(d), 0, delay); break;
-                case 'D':
-                    s.click(centre_x(d), centre_y(d), 0, delay);
-                    s.click(centre_x(d), centre_y(d), 0, delay);
-                    break;
-                case 'R': s.click(centre_x(d), centre_y(d), 1, delay); break;
-                case 'M':
-                    if (to_move() == duo::KEYPAD_TURN) {
-                        s.keypad(d, delay);
-                    } else {
-                        s.click(centre_x(d), centre_y(d), 0, delay);
-                    }
-                    break;
-                case 'E': s.esc(delay); break;
-                case 'N': s.enter(delay); break;
-                case 'L': s.grey_left(delay); break;
-                case 'S': s.space(delay); break;
-                default: ADD_FAILURE() << "unknown script token " << token; return;
-            }
-        }
-        s.settle();
-    }
-}
-
-// Move sequences as scripts of M tokens.
+// Move sequences as script lines of turn steps.
 inline std::string moves(const std::vector<int>& digits) {
     std::string out;
-    for (int d : digits) out += " M" + std::to_string(d);
+    for (int d : digits) out += "\nturn " + std::to_string(d);
     return out;
 }
+
+// One move in digit d's cell by whichever player is to move; several.
+inline void move(Sim& s, int d) { run(s, "turn " + std::to_string(d)); }
+inline void play(Sim& s, const std::vector<int>& digits) { run(s, moves(digits)); }
 
 // Whether every mark on the board is drawn, once, with the image its
 // player owns: the first player's marks are crosses in both layouts.

@@ -35,17 +35,17 @@ const SeriesCase SERIES_CASES[] = {
     {"s1_ninth_mark_wins", "1", moves(NINTH_MARK_WINS), " 1 : 0 ", 2, "mis", 'R'},
     // The mouse player opens the second game, loses it: the keypad player
     // (the loser) opens the third.
-    {"s1_loser_opens", "1", moves(OPENER_WINS) + " S" + moves(OPENER_WINS), " 1 : 1 ", 4, "tipke", 'L'},
+    {"s1_loser_opens", "1", moves(OPENER_WINS) + "\nkey space" + moves(OPENER_WINS), " 1 : 1 ", 4, "tipke", 'L'},
     // The mouse player opens the second game and makes its ninth move; the
     // first player still opens the third.
-    {"s1_draw_opened_by_second_player", "1", moves(OPENER_WINS) + " S" + moves(DRAW), " 1 : 0 ", 2, "tipke", 'L'},
+    {"s1_draw_opened_by_second_player", "1", moves(OPENER_WINS) + "\nkey space" + moves(DRAW), " 1 : 0 ", 2, "tipke", 'L'},
     // Setting 2: the first player is on the mouse and places MARK_TWO,
     // whose lines count for score one.
     {"s2_mouse_wins", "2", moves(OPENER_WINS), " 1 : 0 ", 2, "tipke", 'R'},
     {"s2_keypad_wins", "2", moves(OTHER_WINS), " 0 : 1 ", 2, "mis", 'L'},
     {"s2_draw", "2", moves(DRAW), " 0 : 0 ", 0, "mis", 'L'},
     {"s2_ninth_mark_wins", "2", moves(NINTH_MARK_WINS), " 1 : 0 ", 2, "tipke", 'R'},
-    {"s2_draw_opened_by_second_player", "2", moves(OPENER_WINS) + " S" + moves(DRAW), " 1 : 0 ", 2, "mis", 'L'},
+    {"s2_draw_opened_by_second_player", "2", moves(OPENER_WINS) + "\nkey space" + moves(DRAW), " 1 : 0 ", 2, "mis", 'L'},
     // Any other setting plays as setting 1, lines and full boards included.
     {"s0_keypad_wins", "0", moves(OPENER_WINS), " 1 : 0 ", 2, "mis", 'R'},
     {"s0_mouse_wins", "0", moves(OTHER_WINS), " 0 : 1 ", 2, "tipke", 'L'},
@@ -66,7 +66,7 @@ TEST_P(DuoSeries, ScoresTheLineForItsOwnerAndChoosesTheNextOpener) {
     // The last game stays on screen until Space.
     EXPECT_NE(held_board(), ".........");
 
-    run(s, "S");
+    run(s, "key space");
     EXPECT_FALSE(prompt_shown(s));
     EXPECT_EQ(held_board(), ".........");
     EXPECT_EQ(screen_board(s), ".........");
@@ -77,7 +77,7 @@ TEST_P(DuoSeries, ScoresTheLineForItsOwnerAndChoosesTheNextOpener) {
 
     // The opener's move is taken, and nothing of the last game is scored
     // again.
-    run(s, "M5");
+    run(s, "turn 5");
     EXPECT_EQ(held_board(), std::string(c.opener) == "tipke" ? "....K...." : "....M....");
     EXPECT_EQ(score_line(s), c.score);
     EXPECT_EQ(s.tones().size(), c.tones);
@@ -119,7 +119,7 @@ TEST_P(DuoScoreLine, GrowsToTheRightAndIsKeptForTheNextGame) {
     EXPECT_EQ(score_line(s, static_cast<int>(c.after.size())), c.after);
     EXPECT_EQ(s.text_colour_at(3, 37), platform::LIGHT_GREEN);
 
-    run(s, "S");
+    run(s, "key space");
     EXPECT_EQ(score_line(s, static_cast<int>(c.after.size())), c.after);
 }
 
@@ -142,7 +142,7 @@ TEST(DuoLongSeries, EveryTurnWaitsAtTheSameStackDepth) {
     for (int game = 0; game < 30; ++game) {
         const std::vector<int>& moves_of_game = game % 3 == 0 ? DRAW : game % 3 == 1 ? OPENER_WINS : OTHER_WINS;
         check_depth(game);
-        run(s, "E N");
+        run(s, "key Escape\nkey Return");
         check_depth(game);
         for (int d : moves_of_game) {
             if (to_move() == duo::MOUSE_TURN) {
@@ -152,11 +152,11 @@ TEST(DuoLongSeries, EveryTurnWaitsAtTheSameStackDepth) {
                 s.settle();
                 check_depth(game);
             }
-            run(s, "M" + std::to_string(d));
+            run(s, "turn " + std::to_string(d));
             if (!prompt_shown(s)) check_depth(game);
         }
         ASSERT_TRUE(prompt_shown(s)) << "game " << game;
-        run(s, game % 2 == 0 ? "S" : "E N");
+        run(s, game % 2 == 0 ? "key space" : "key Escape\nkey Return");
         ASSERT_EQ(held_board(), ".........") << "game " << game;
     }
     EXPECT_EQ(depth_of_turn.size(), 2U);

@@ -65,7 +65,7 @@ void play(sim::Sim& sim, const e2e::Directive& d) {
     std::vector<std::string> words{d.verb};
     words.insert(words.end(), d.args.begin(), d.args.end());
     try {
-        script::play(sim, script::parse_words(words));
+        script::play_step(sim, script::parse_words(words));
     } catch (const std::invalid_argument& e) {
         throw std::runtime_error("line " + std::to_string(d.line) + ": " + e.what());
     }

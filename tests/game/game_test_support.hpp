@@ -1,5 +1,6 @@
 // Helpers shared by the game and one-player tests: boards written as
-// pictures, marks read back from the screen, and steps that only wait.
+// pictures, marks read back from the screen (by the one screen reader), and
+// steps that only wait.
 #pragma once
 
 #include <set>
@@ -9,6 +10,7 @@
 
 #include "game/board.hpp"
 #include "platform/input.hpp"
+#include "support/screen_reader.hpp"
 #include "support/sim.hpp"
 
 namespace game_test {
@@ -57,25 +59,12 @@ inline std::string board_picture() {
     return out;
 }
 
-// Top-left corner of the mark image in the cell of keypad digit d.
-struct Point {
-    int x, y;
-};
-inline Point paste_point(int digit) {
-    const int c = game::cell_of_digit(digit);
-    return Point{160 + 120 * ((c - 1) / 3), 100 + 120 * ((c - 1) % 3)};
-}
+using reader::paste_point;
+using reader::Point;
 
-// What the screen shows in the cell of keypad digit d: 'X' when the cross's
-// corner tick is there, 'O' when the ring's top or left edge is, '.' when
-// neither, '?' when both.  The probes lie off every win stroke.
-inline char mark_on_screen(const sim::Sim& s, int digit) {
-    const Point p = paste_point(digit);
-    const bool cross = s.pixel(p.x + 5, p.y) == 5;
-    const bool ring = s.pixel(p.x + 30, p.y) == 10 || s.pixel(p.x, p.y + 30) == 10;
-    if (cross && ring) return '?';
-    return cross ? 'X' : ring ? 'O' : '.';
-}
+// What the screen shows in the cell of keypad digit d ('X', 'O', '.', '?'),
+// as the screen reader reads it.
+inline char mark_on_screen(const sim::Sim&, int digit) { return reader::mark_at(digit); }
 
 // The whole board as the screen shows it, in board_picture() form.
 inline std::string screen_picture(const sim::Sim& s) {
@@ -89,12 +78,7 @@ inline std::string screen_picture(const sim::Sim& s) {
 }
 
 // Which side's turn arrow is shown: 'L', 'R', '-' (none) or '2' (both).
-inline char arrow_on_screen(const sim::Sim& s) {
-    const bool left = s.pixel(75, 250) == 10 && s.pixel(75, 225) == 10;
-    const bool right = s.pixel(555, 245) == 10 && s.pixel(555, 235) == 10;
-    if (left && right) return '2';
-    return left ? 'L' : right ? 'R' : '-';
-}
+inline char arrow_on_screen(const sim::Sim&) { return reader::arrow(); }
 
 // A step that does nothing but wait and deliver events.
 inline void idle_forever() {

@@ -21,51 +21,51 @@ bool farewell_showing(const sim::Sim& sim) {
 }
 
 TEST(FarewellScreen, IgnoresEveryKeyButSpace) {
-    const std::vector<std::pair<const char*, Act>> ignored = {
-        {"enter", enter()},
-        {"esc", esc()},
-        {"grey up", up()},
-        {"grey down", down()},
-        {"grey left", left()},
-        {"grey right", right()},
-        {"keypad 5", keypad(5)},
-        {"letter a", key(sim::scan::A)},
-        {"ctrl space", key(sim::scan::SPACE, false, platform::SHIFT_CTRL)},
-        {"alt space", key(sim::scan::SPACE, false, platform::SHIFT_ALT)},
-        {"left press", click(320, 48)},
-        {"right press", right_click(320, 48)},
-        {"num lock", key(platform::SCAN_NUM_LOCK)},
+    const std::vector<std::pair<const char*, std::string>> ignored = {
+        {"enter", "key Return"},
+        {"esc", "key Escape"},
+        {"grey up", "key Up"},
+        {"grey down", "key Down"},
+        {"grey left", "key Left"},
+        {"grey right", "key Right"},
+        {"keypad 5", "key KP_5"},
+        {"letter a", "key a"},
+        {"ctrl space", "key ctrl+space"},
+        {"alt space", "key alt+space"},
+        {"left press", "click 320 48"},
+        {"right press", "click 320 48 right"},
+        {"num lock", "key Num_Lock"},
     };
     sim::Sim sim;
     sim.start(shell::shell_restart);
-    play(sim, {up(), enter(), left(), enter()});
+    play(sim, {"key Up", "key Return", "key Left", "key Return"});
     ASSERT_TRUE(farewell_showing(sim));
     for (const auto& [what, act] : ignored) {
         play(sim, {act});
         EXPECT_FALSE(sim.ended()) << what;
         EXPECT_TRUE(farewell_showing(sim)) << what;
     }
-    play(sim, {space()});
+    play(sim, {"key space"});
     EXPECT_TRUE(sim.ended());
     EXPECT_EQ(sim.exit_status(), 0);
 }
 
 struct EarlyCase {
     const char* name;
-    std::vector<Act> on_the_way;  // from the title screen to the farewell screen
+    std::vector<std::string> on_the_way;  // from the title screen to the farewell screen
     bool ends_at_once;
 };
 
 void PrintTo(const EarlyCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<EarlyCase> EARLY_CASES = {
-    {"nothing typed", {up(), enter(), left(), enter()}, false},
-    {"space on the menu", {space(), up(), enter(), left(), enter()}, true},
-    {"letters around a space on the menu", {key(sim::scan::A), space(), key(sim::scan::A), up(), enter(), left(), enter()},
+    {"nothing typed", {"key Up", "key Return", "key Left", "key Return"}, false},
+    {"space on the menu", {"key space", "key Up", "key Return", "key Left", "key Return"}, true},
+    {"letters around a space on the menu", {"key a", "key space", "key a", "key Up", "key Return", "key Left", "key Return"},
      true},
-    {"space in the box", {up(), enter(), space(), left(), enter()}, true},
-    {"other keys only", {key(sim::scan::A), esc(), up(), enter(), keypad(5), left(), enter()}, false},
-    {"space by mouse answer", {space(), up(), enter(), click(282, 247), click(282, 247)}, true},
+    {"space in the box", {"key Up", "key Return", "key space", "key Left", "key Return"}, true},
+    {"other keys only", {"key a", "key Escape", "key Up", "key Return", "key KP_5", "key Left", "key Return"}, false},
+    {"space by mouse answer", {"key space", "key Up", "key Return", "click 282 247", "click 282 247"}, true},
 };
 
 class FarewellEarlySpace : public testing::TestWithParam<EarlyCase> {};
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FarewellEarlySpace, testing::ValuesIn(EARLY_CASE
 TEST(FarewellScreen, EveryUserKeyIsOff) {
     sim::Sim sim;
     sim.start(shell::shell_restart);
-    play(sim, {up(), enter(), left(), enter()});
+    play(sim, {"key Up", "key Return", "key Left", "key Return"});
     ASSERT_TRUE(farewell_showing(sim));
     for (int n = platform::FIRST_USER_KEY; n <= platform::LAST_USER_KEY; ++n) {
         EXPECT_EQ(platform::user_key(n).state, platform::TrapState::off) << "user key " << n;

@@ -33,7 +33,7 @@ std::string case_name(const char* text) {
 
 struct SelectCase {
     const char* name;
-    std::vector<Act> acts;
+    std::vector<std::string> acts;
     int selected;
 };
 
@@ -41,49 +41,49 @@ void PrintTo(const SelectCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<SelectCase> SELECT_CASES = {
     {"nothing", {}, 1},
-    {"down", {down()}, 2},
-    {"down three times", {down(), down(), down()}, 4},
-    {"down from exit game wraps", {down(), down(), down(), down()}, 1},
-    {"up from the first item wraps", {up()}, 4},
-    {"up twice", {up(), up()}, 3},
-    {"down then up", {down(), up()}, 1},
-    {"up wraps back down", {up(), down()}, 1},
+    {"down", {"key Down"}, 2},
+    {"down three times", {"key Down", "key Down", "key Down"}, 4},
+    {"down from exit game wraps", {"key Down", "key Down", "key Down", "key Down"}, 1},
+    {"up from the first item wraps", {"key Up"}, 4},
+    {"up twice", {"key Up", "key Up"}, 3},
+    {"down then up", {"key Down", "key Up"}, 1},
+    {"up wraps back down", {"key Up", "key Down"}, 1},
     // Keys the menu does not take.
-    {"keypad 2 is no down arrow", {keypad(2)}, 1},
-    {"keypad 8 is no up arrow", {up(), keypad(8)}, 4},
-    {"shift with grey down", {key(sim::scan::DOWN, true, platform::SHIFT_LEFT)}, 1},
-    {"right shift with grey up", {key(sim::scan::UP, true, platform::SHIFT_RIGHT)}, 1},
-    {"ctrl with grey down", {key(sim::scan::DOWN, true, platform::SHIFT_CTRL)}, 1},
-    {"grey down with num lock on", {key(platform::SCAN_NUM_LOCK), down()}, 1},
-    {"grey left and right", {left(), right()}, 1},
-    {"space and a letter", {space(), key(sim::scan::A)}, 1},
+    {"keypad 2 is no down arrow", {"key KP_2"}, 1},
+    {"keypad 8 is no up arrow", {"key Up", "key KP_8"}, 4},
+    {"shift with grey down", {"key shift+Down"}, 1},
+    {"right shift with grey up", {"key rshift+Up"}, 1},
+    {"ctrl with grey down", {"key ctrl+Down"}, 1},
+    {"grey down with num lock on", {"key Num_Lock", "key Down"}, 1},
+    {"grey left and right", {"key Left", "key Right"}, 1},
+    {"space and a letter", {"key space", "key a"}, 1},
     // Keys arriving at one moment are delivered one after another, and the
     // frame ends where the selection ends; presses of one key that arrive
     // before it is delivered are one press.
-    {"two downs at once are one", {together(down()), down()}, 2},
-    {"down up down at once", {together(down()), together(up()), down()}, 1},
-    {"up down at once", {together(up()), down()}, 1},
-    {"four ups at once are one", {together(up()), together(up()), together(up()), up()}, 4},
-    {"down at once with a press on item 4", {together(down()), click(325, 278)}, 4},
+    {"two downs at once are one", {"key Down ; key Down"}, 2},
+    {"down up down at once", {"key Down ; key Up ; key Down"}, 1},
+    {"up down at once", {"key Up ; key Down"}, 1},
+    {"four ups at once are one", {"key Up ; key Up ; key Up ; key Up"}, 4},
+    {"down at once with a press on item 4", {"key Down ; click 325 278"}, 4},
     // Presses: one on another item selects it, anything else changes nothing.
-    {"press on item 2", {click(325, 214)}, 2},
-    {"press on item 3", {click(325, 246)}, 3},
-    {"press on item 4", {click(325, 278)}, 4},
-    {"press just inside item 2 top left", {click(251, 205)}, 2},
-    {"press just inside item 2 bottom right", {click(399, 223)}, 2},
-    {"press on item 2 left frame line", {click(250, 214)}, 1},
-    {"press on item 2 right frame line", {click(400, 214)}, 1},
-    {"press on item 2 top frame line", {click(325, 204)}, 1},
-    {"press on item 2 bottom frame line", {click(325, 224)}, 1},
-    {"press on item 4 bottom frame line", {click(325, 288)}, 1},
-    {"press between items 1 and 2", {click(325, 198)}, 1},
-    {"press outside the panel", {click(100, 100)}, 1},
-    {"press at the origin", {click(0, 0)}, 1},
-    {"press outside keeps an arrow's choice", {down(), down(), click(100, 100)}, 3},
-    {"press on item 2 then on item 4", {click(325, 214), click(325, 278)}, 4},
-    {"arrow after a press", {click(325, 246), up()}, 2},
-    {"right button is not read", {right_click(325, 214)}, 1},
-    {"two presses in one look are dropped", {together(click(325, 214)), click(325, 246)}, 1},
+    {"press on item 2", {"click 325 214"}, 2},
+    {"press on item 3", {"click 325 246"}, 3},
+    {"press on item 4", {"click 325 278"}, 4},
+    {"press just inside item 2 top left", {"click 251 205"}, 2},
+    {"press just inside item 2 bottom right", {"click 399 223"}, 2},
+    {"press on item 2 left frame line", {"click 250 214"}, 1},
+    {"press on item 2 right frame line", {"click 400 214"}, 1},
+    {"press on item 2 top frame line", {"click 325 204"}, 1},
+    {"press on item 2 bottom frame line", {"click 325 224"}, 1},
+    {"press on item 4 bottom frame line", {"click 325 288"}, 1},
+    {"press between items 1 and 2", {"click 325 198"}, 1},
+    {"press outside the panel", {"click 100 100"}, 1},
+    {"press at the origin", {"click 0 0"}, 1},
+    {"press outside keeps an arrow's choice", {"key Down", "key Down", "click 100 100"}, 3},
+    {"press on item 2 then on item 4", {"click 325 214", "click 325 278"}, 4},
+    {"arrow after a press", {"click 325 246", "key Up"}, 2},
+    {"right button is not read", {"click 325 214 right"}, 1},
+    {"two presses in one look are dropped", {"click 325 214 ; click 325 246"}, 1},
 };
 
 class MenuSelection : public testing::TestWithParam<SelectCase> {};
@@ -96,7 +96,7 @@ TEST_P(MenuSelection, FramesExactlyTheSelectedItem) {
 
     ASSERT_TRUE(menu_showing(sim)) << "the menu was left";
     EXPECT_EQ(shell::shell_state().selected_item, c.selected);
-    EXPECT_EQ(framed_items(sim), std::vector<int>{c.selected});
+    EXPECT_EQ(framed_items(), std::vector<int>{c.selected});
     EXPECT_TRUE(sim.host_pointer_visible());
     EXPECT_EQ(platform::current_colour(), platform::LIGHT_RED);
 }
@@ -123,7 +123,7 @@ TEST(MenuFirstPass, SelectsTheItemUnderTheLastPositionWithoutActivatingIt) {
         sim.start(shell::shell_restart);
         EXPECT_TRUE(menu_showing(sim)) << c.x << ", " << c.y;
         EXPECT_EQ(shell::shell_state().selected_item, c.selected) << c.x << ", " << c.y;
-        EXPECT_EQ(framed_items(sim), std::vector<int>{c.selected}) << c.x << ", " << c.y;
+        EXPECT_EQ(framed_items(), std::vector<int>{c.selected}) << c.x << ", " << c.y;
     }
 }
 
@@ -138,7 +138,7 @@ void PrintTo(Screen s, std::ostream* os) {
 }
 
 Screen screen_of(const sim::Sim& sim) {
-    if (box_state(sim, EXIT_TITLE) != Box::closed) return Screen::exit_box;
+    if (box_state(EXIT_TITLE) != Box::closed) return Screen::exit_box;
     if (menu_showing(sim)) return Screen::menu;
     if (sim.text_at(3, 5, 12) == "FIRST PLAYER") {
         if (sim.text_at(3, 67, 8) == "COMPUTER") {
@@ -151,32 +151,32 @@ Screen screen_of(const sim::Sim& sim) {
 
 struct ActivateCase {
     const char* name;
-    std::vector<Act> acts;
+    std::vector<std::string> acts;
     Screen screen;
 };
 
 void PrintTo(const ActivateCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<ActivateCase> ACTIVATE_CASES = {
-    {"enter on item 1", {enter()}, Screen::one_player_keypad},
-    {"press on the framed item 1", {click(325, 182)}, Screen::one_player_keypad},
-    {"first press on item 2 only selects it", {click(325, 214)}, Screen::menu},
-    {"second press on item 2 starts it", {click(325, 214), click(325, 214)}, Screen::two_player},
-    {"enter after down", {down(), enter()}, Screen::two_player},
-    {"enter after a press outside", {up(), click(100, 100), enter()}, Screen::exit_box},
-    {"press on item 4 twice", {click(325, 278), click(325, 278)}, Screen::exit_box},
-    {"press on a frame line of the framed item", {up(), click(325, 268)}, Screen::menu},
+    {"enter on item 1", {"key Return"}, Screen::one_player_keypad},
+    {"press on the framed item 1", {"click 325 182"}, Screen::one_player_keypad},
+    {"first press on item 2 only selects it", {"click 325 214"}, Screen::menu},
+    {"second press on item 2 starts it", {"click 325 214", "click 325 214"}, Screen::two_player},
+    {"enter after down", {"key Down", "key Return"}, Screen::two_player},
+    {"enter after a press outside", {"key Up", "click 100 100", "key Return"}, Screen::exit_box},
+    {"press on item 4 twice", {"click 325 278", "click 325 278"}, Screen::exit_box},
+    {"press on a frame line of the framed item", {"key Up", "click 325 268"}, Screen::menu},
     // Enter arriving together with an arrow acts on the item the arrow
     // moved to.
-    {"down and enter at once", {together(down()), enter()}, Screen::two_player},
-    {"up and enter at once", {together(up()), enter()}, Screen::exit_box},
-    {"down from item 3 and enter at once", {down(), down(), together(down()), enter()}, Screen::exit_box},
-    {"three downs and enter at once", {together(down()), together(down()), together(down()), enter()},
+    {"down and enter at once", {"key Down ; key Return"}, Screen::two_player},
+    {"up and enter at once", {"key Up ; key Return"}, Screen::exit_box},
+    {"down from item 3 and enter at once", {"key Down", "key Down", "key Down ; key Return"}, Screen::exit_box},
+    {"three downs and enter at once", {"key Down ; key Down ; key Down ; key Return"},
      Screen::two_player},
-    {"up, down and enter at once", {together(up()), together(down()), enter()}, Screen::one_player_keypad},
-    {"enter with num lock on does nothing", {key(platform::SCAN_NUM_LOCK), enter()}, Screen::menu},
-    {"shift enter does nothing", {key(sim::scan::ENTER, false, platform::SHIFT_LEFT)}, Screen::menu},
-    {"keypad enter does nothing", {key(sim::scan::ENTER, true)}, Screen::menu},
+    {"up, down and enter at once", {"key Up ; key Down ; key Return"}, Screen::one_player_keypad},
+    {"enter with num lock on does nothing", {"key Num_Lock", "key Return"}, Screen::menu},
+    {"shift enter does nothing", {"key shift+Return"}, Screen::menu},
+    {"keypad enter does nothing", {"key KP_Enter"}, Screen::menu},
 };
 
 class MenuActivation : public testing::TestWithParam<ActivateCase> {};
@@ -227,18 +227,18 @@ enum class ControlsFile { absent, executable, not_executable, directory };
 struct HandOffCase {
     const char* name;
     ControlsFile file;
-    std::vector<Act> acts;
+    std::vector<std::string> acts;
 };
 
 void PrintTo(const HandOffCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<HandOffCase> HAND_OFF_CASES = {
-    {"absent by keys", ControlsFile::absent, {down(), down(), enter()}},
-    {"absent by mouse", ControlsFile::absent, {click(325, 246), click(325, 246)}},
-    {"a directory", ControlsFile::directory, {down(), down(), enter()}},
-    {"not executable", ControlsFile::not_executable, {up(), up(), enter()}},
-    {"present by keys", ControlsFile::executable, {down(), down(), enter()}},
-    {"present by mouse", ControlsFile::executable, {click(325, 246), click(325, 246)}},
+    {"absent by keys", ControlsFile::absent, {"key Down", "key Down", "key Return"}},
+    {"absent by mouse", ControlsFile::absent, {"click 325 246", "click 325 246"}},
+    {"a directory", ControlsFile::directory, {"key Down", "key Down", "key Return"}},
+    {"not executable", ControlsFile::not_executable, {"key Up", "key Up", "key Return"}},
+    {"present by keys", ControlsFile::executable, {"key Down", "key Down", "key Return"}},
+    {"present by mouse", ControlsFile::executable, {"click 325 246", "click 325 246"}},
 };
 
 class ControlSetupHandOff : public testing::TestWithParam<HandOffCase> {};
@@ -277,12 +277,12 @@ TEST_P(ControlSetupHandOff, HandsOverOrReportsTheFailure) {
         ASSERT_FALSE(sim.ended());
         EXPECT_FALSE(menu_showing(sim));
         if (c.file != ControlsFile::not_executable) {
-            EXPECT_NE(row_with(sim, "File not found"), 0);
+            EXPECT_NE(row_with("File not found"), 0);
         }
-        const int last = row_with(sim, "Hit any key to return to system");
+        const int last = row_with("Hit any key to return to system");
         ASSERT_NE(last, 0);
         for (int row = last + 1; row <= platform::TEXT_ROWS; ++row) {
-            EXPECT_TRUE(row_blank(sim, row)) << "row " << row;
+            EXPECT_TRUE(row_blank(row)) << "row " << row;
         }
         sim.key(sim::scan::A);
         sim.settle();

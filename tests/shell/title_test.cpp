@@ -170,7 +170,7 @@ TEST_F(TitleScreen, TextsStandOnBlackStripsInTheirColours) {
 }
 
 TEST_F(TitleScreen, OnlyItemOneIsFramedAndTheMenuWaitsInLightRed) {
-    EXPECT_EQ(scene::framed_items(sim), std::vector<int>{1});
+    EXPECT_EQ(scene::framed_items(), std::vector<int>{1});
     EXPECT_EQ(platform::current_colour(), LIGHT_RED);
     EXPECT_EQ(shell::shell_state().selected_item, 1);
     EXPECT_TRUE(sim.host_pointer_visible());
@@ -222,7 +222,7 @@ TEST(RestartPoint, PutsTheSeriesBackToItsStart) {
     EXPECT_FALSE(dialogs::dialog_state().give_up_flag);
     EXPECT_EQ(duo::duo_state().turn_record, "");
     EXPECT_EQ(shell::shell_state().selected_item, 1);
-    EXPECT_EQ(scene::framed_items(sim), std::vector<int>{1});
+    EXPECT_EQ(scene::framed_items(), std::vector<int>{1});
     EXPECT_EQ(data::settings().control_setting, 2);
     EXPECT_EQ(data::settings().computer_level, 3);
 }
@@ -260,7 +260,7 @@ TEST(RestartPoint, SwitchesTheLockTogglesOffAndRereadsTheSettings) {
     sim.settle();
     sim.click(exit_item[0], exit_item[1]);
     sim.settle();
-    ASSERT_EQ(scene::box_state(sim, scene::EXIT_TITLE), scene::Box::no_framed);
+    ASSERT_EQ(scene::box_state(scene::EXIT_TITLE), scene::Box::no_framed);
     sim.click(scene::NO_X, scene::NO_Y);
     sim.settle();
     sim.click(scene::NO_X, scene::NO_Y);

@@ -10,6 +10,7 @@
 #include "game/game_test_support.hpp"
 #include "platform/input.hpp"
 #include "solo/solo.hpp"
+#include "support/screen_reader.hpp"
 #include "support/sim.hpp"
 
 namespace solo_test {
@@ -82,6 +83,6 @@ inline bool stroke_on_board(const sim::Sim& s) {
     return false;
 }
 
-inline const char* const PROMPT = "PRESS SPACE BAR TO CONTINUE . . .";
+inline const std::string PROMPT{reader::PROMPT};
 
 }  // namespace solo_test

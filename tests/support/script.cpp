@@ -266,7 +266,7 @@ std::optional<platform::Millis> schedule(sim::Sim& sim, const Step& step, const 
     return std::nullopt;
 }
 
-void play(sim::Sim& sim, const Step& step, const Extension& extension) {
+void play_step(sim::Sim& sim, const Step& step, const Extension& extension) {
     if (const auto ms = schedule(sim, step, extension)) {
         sim.advance(*ms);
     } else {
@@ -274,16 +274,23 @@ void play(sim::Sim& sim, const Step& step, const Extension& extension) {
     }
 }
 
-void play(sim::Sim& sim, std::string_view line, const Extension& extension) {
-    play(sim, parse_line(line), extension);
-}
-
-void play(sim::Sim& sim, std::initializer_list<std::string_view> lines, const Extension& extension) {
-    for (const std::string_view line : lines) play(sim, line, extension);
+void play_line(sim::Sim& sim, std::string_view line, const Extension& extension) {
+    play_step(sim, parse_line(line), extension);
 }
 
 void play(sim::Sim& sim, const std::vector<std::string>& lines, const Extension& extension) {
-    for (const std::string& line : lines) play(sim, std::string_view(line), extension);
+    for (const std::string& line : lines) play_line(sim, line, extension);
+}
+
+void play_text(sim::Sim& sim, std::string_view text, const Extension& extension) {
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
+        play_line(sim, line, extension);
+    }
 }
 
 std::optional<PcKey> key_of(std::string_view name) {

@@ -15,7 +15,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,11 +64,14 @@ using Extension = std::function<std::optional<std::string>(const Input&)>;
 std::optional<platform::Millis> schedule(sim::Sim& sim, const Step& step, const Extension& extension = {});
 
 // Schedules the step and lets the program run (settle, or advance for wait).
-void play(sim::Sim& sim, const Step& step, const Extension& extension = {});
-// One line of text; or several, one after the other.
-void play(sim::Sim& sim, std::string_view line, const Extension& extension = {});
-void play(sim::Sim& sim, std::initializer_list<std::string_view> lines, const Extension& extension = {});
+void play_step(sim::Sim& sim, const Step& step, const Extension& extension = {});
+// One line of text.
+void play_line(sim::Sim& sim, std::string_view line, const Extension& extension = {});
+// Lines one after the other.
 void play(sim::Sim& sim, const std::vector<std::string>& lines, const Extension& extension = {});
+// The lines of a text, one after the other (blank lines and comments are
+// skipped, as in a scenario file).
+void play_text(sim::Sim& sim, std::string_view text, const Extension& extension = {});
 
 // ---- Names ----------------------------------------------------------------------
 

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
@@ -18,6 +17,7 @@
 
 #include "platform/services.hpp"
 #include "support/png.hpp"
+#include "support/screen_reader.hpp"
 
 namespace sim {
 
@@ -310,68 +310,9 @@ const platform::Surface& Sim::screen() const { return platform::surface(); }
 
 int Sim::pixel(int x, int y) const { return platform::surface().at(x, y); }
 
-namespace {
+std::string Sim::text_at(int row, int column, int length) const { return reader::text_at(row, column, length); }
 
-using Glyph = std::array<std::uint8_t, 16>;
-
-const std::map<Glyph, char>& glyph_table() {
-    static const std::map<Glyph, char> table = [] {
-        std::map<Glyph, char> t;
-        // Printable ASCII first, so that a shape shared with another code
-        // reads as the ordinary character.
-        for (int c = 32; c < 127; ++c) {
-            Glyph g{};
-            for (int r = 0; r < 16; ++r) g[static_cast<std::size_t>(r)] = platform::FONT_8X16[c][r];
-            t.emplace(g, static_cast<char>(c));
-        }
-        return t;
-    }();
-    return table;
-}
-
-Glyph cell_bits(int row, int column) {
-    Glyph g{};
-    const int x0 = (column - 1) * platform::CELL_WIDTH;
-    const int y0 = (row - 1) * platform::CELL_HEIGHT;
-    for (int r = 0; r < 16; ++r) {
-        std::uint8_t bits = 0;
-        for (int b = 0; b < 8; ++b) {
-            if (platform::surface().at(x0 + b, y0 + r) != 0) bits |= static_cast<std::uint8_t>(0x80 >> b);
-        }
-        g[static_cast<std::size_t>(r)] = bits;
-    }
-    return g;
-}
-
-}  // namespace
-
-std::string Sim::text_at(int row, int column, int length) const {
-    std::string out;
-    for (int i = 0; i < length; ++i) {
-        const int c = column + i;
-        if (row < 1 || row > platform::TEXT_ROWS || c < 1 || c > platform::TEXT_COLUMNS) {
-            out += '?';
-            continue;
-        }
-        const Glyph g = cell_bits(row, c);
-        const auto& table = glyph_table();
-        const auto it = table.find(g);
-        out += it == table.end() ? '?' : it->second;
-    }
-    return out;
-}
-
-int Sim::text_colour_at(int row, int column) const {
-    const int x0 = (column - 1) * platform::CELL_WIDTH;
-    const int y0 = (row - 1) * platform::CELL_HEIGHT;
-    for (int y = y0; y < y0 + platform::CELL_HEIGHT; ++y) {
-        for (int x = x0; x < x0 + platform::CELL_WIDTH; ++x) {
-            const int p = platform::surface().at(x, y);
-            if (p != 0) return p;
-        }
-    }
-    return -1;
-}
+int Sim::text_colour_at(int row, int column) const { return reader::text_colour_at(row, column); }
 
 void Sim::save_png(const std::string& path) const { write_png(path, platform::surface()); }
 

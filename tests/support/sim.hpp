@@ -94,10 +94,9 @@ public:
     // ---- observing ----
     const platform::Surface& screen() const;
     int pixel(int x, int y) const;
-    // The characters printed in the given cells, read back from the glyphs
-    // in any colour; a blank cell reads as ' ', an unknown pattern as '?'.
+    // The screen's text cells (see support/screen_reader.hpp, which reads
+    // everything else of the screen too).
     std::string text_at(int row, int column, int length) const;
-    // The colour of the glyph pixels of the cell (-1 when the cell is blank).
     int text_colour_at(int row, int column) const;
     void save_png(const std::string& path) const;
 
