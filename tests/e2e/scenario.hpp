@@ -115,9 +115,8 @@ inline long long parse_time_of_day(const std::string& text) {
     return ((h * 60LL + m) * 60LL + s) * 1000;
 }
 
-inline Scenario read_scenario(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot read " + path);
+// The scenario of a text (path names it in messages).
+inline Scenario read_scenario(std::istream& in, const std::string& path) {
     Scenario scenario;
     std::string text;
     int number = 0;
@@ -145,6 +144,12 @@ inline Scenario read_scenario(const std::string& path) {
         }
     }
     return scenario;
+}
+
+inline Scenario read_scenario(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    return read_scenario(in, path);
 }
 
 using script::unescape;

@@ -247,7 +247,7 @@ const CloseCase CLOSE_CASES[] = {
     {"computer_pause", keypad_game, 100, [](sim::Sim& s) { s.keypad(5); }, Screen::solo_game, false, cross_but_no_ring},
     {"one_player_give_up_question", [](sim::Sim& s) { keypad_game(s); s.esc(); s.settle(); }, 0, nullptr, Screen::solo_game},
     {"win_announcement", one_cross_from_a_line, 100, [](sim::Sim& s) { s.keypad(9); }, Screen::solo_game, false,
-     [](const sim::Sim& s) { return soak::stroke_drawn(game::TOP_ROW) && s.tones().empty(); }},
+     [](const sim::Sim& s) { return reader::stroke_drawn(game::TOP_ROW) && s.tones().empty(); }},
     {"between_the_two_tones", one_cross_from_a_line, 300, [](sim::Sim& s) { s.keypad(9); }, Screen::solo_game, false,
      [](const sim::Sim& s) { return s.tones().size() == 1; }},
     {"continue_prompt", [](sim::Sim& s) { one_cross_from_a_line(s); s.keypad(9); s.settle(); }, 0, nullptr, Screen::solo_game},

@@ -212,7 +212,7 @@ struct Failures {
 // Whether the nine name bytes stand at (row, column) in the colour.
 bool name_shown(int row, int column, const std::string& name, int colour) {
     for (std::size_t i = 0; i < name.size(); ++i) {
-        if (!glyph_in_colour(row, column + static_cast<int>(i), static_cast<unsigned char>(name[i]), colour)) return false;
+        if (!reader::glyph_in_colour(row, column + static_cast<int>(i), static_cast<unsigned char>(name[i]), colour)) return false;
     }
     return true;
 }
@@ -239,7 +239,7 @@ Failures play_case(const HostileCase& c) {
     run.start();
     View v = look();
     f.expect(v.screen == Screen::title && v.menu, "the title screen with its menu is not shown");
-    f.expect(shell::shell_state().selected_item == 1 && outline_in(250, 172, 400, 192, platform::LIGHT_RED),
+    f.expect(shell::shell_state().selected_item == 1 && reader::outline_in(reader::MENU_FRAMES[0], platform::LIGHT_RED),
              "the menu does not start with its first item framed");
 
     // One player: the set-up the control setting asks for, the first name.

@@ -14,6 +14,7 @@
 
 #include "game/board.hpp"
 #include "soak/soak_support.hpp"
+#include "support/script.hpp"
 #include "support/sim.hpp"
 
 namespace soak {
@@ -94,9 +95,10 @@ private:
 
     Sample sample() const { return Sample{resident_bytes(), program_heap(*sim_)}; }
 
-    void settle(Watchdog& watchdog, const char* what) {
-        watchdog.arm(std::string("long run, game ") + std::to_string(played_) + ": " + what);
-        run_->settle();
+    // One step line of the input language, and the program run on after it.
+    void play(const std::string& line, Watchdog& watchdog, const char* what) {
+        watchdog.arm(std::string("long run, game ") + std::to_string(played_) + ": " + what + " (" + line + ")");
+        run_->play(line);
         watchdog.disarm();
         if (sim_->ended() && failure_.empty()) failure_ = std::string("the program ended during ") + what;
     }
@@ -110,11 +112,9 @@ private:
         // The menu may come back with the item under the last press of the
         // game framed: move the frame to the mode's item first.
         for (int tries = 0; tries < 4 && shell::shell_state().selected_item != s.menu_item; ++tries) {
-            sim_->grey_down();
-            settle(watchdog, "the menu");
+            play("key Down", watchdog, "the menu");
         }
-        sim_->enter();
-        settle(watchdog, "choosing the mode");
+        play("key Return", watchdog, "choosing the mode");
     }
 
     int random_empty_digit() {
@@ -139,13 +139,8 @@ private:
                            screen_name(v.screen) + (v.dialog ? " with a box" : "");
                 return;
             }
-            if (v.keypad_turn) {
-                sim_->keypad(d);
-            } else {
-                const auto [x, y] = cell_centre(d);
-                sim_->click(x, y);
-            }
-            settle(watchdog, "a move");
+            const reader::Point c = cell_centre(d);
+            play(v.keypad_turn ? script::keypad(d) : "click " + script::at(c.x, c.y), watchdog, "a move");
         }
         if (failed()) return;
         if (!look().prompt) {
@@ -156,20 +151,16 @@ private:
         (s.mode == Mode::solo_keypad || s.mode == Mode::solo_mouse) ? ++one_player_ : ++two_player_;
         // The first game has set up everything a game needs: the start sample.
         if (played_ == 1) start_ = sample();
-        sim_->space();
-        settle(watchdog, "the continue prompt");
+        play("key space", watchdog, "the continue prompt");
     }
 
     void give_up(const Series& s, Watchdog& watchdog) {
         // The next series' control setting is read at the title screen.
         const Series& next = SERIES[(static_cast<std::size_t>(&s - SERIES) + 1) % std::size(SERIES)];
         sim_->write_file("data.DAT", settings(next.control_setting, "3"));
-        sim_->esc();
-        settle(watchdog, "Esc");
-        sim_->grey_left();
-        settle(watchdog, "the give-up question");
-        sim_->enter();
-        settle(watchdog, "Yes");
+        play("key Escape", watchdog, "Esc");
+        play("key Left", watchdog, "the give-up question");
+        play("key Return", watchdog, "Yes");
     }
 };
 
@@ -182,9 +173,9 @@ TEST(LongRun, CompleteGamesLeaveTheStackAndTheHeapAsTheyWere) {
 
     const Figures& f = run.figures();
     std::printf("[ long run ] %ld games (%ld one-player, %ld two-player), %llu waits checked, %llu invariant checks, "
-                "%d kinds of wait, deepest wait %zu bytes / %d frames\n",
+                "%d kinds of wait, deepest wait %zu bytes\n",
                 run.played(), run.one_player(), run.two_player(), static_cast<unsigned long long>(f.waits),
-                static_cast<unsigned long long>(f.checks), f.kinds_of_wait, f.max_stack, f.max_frames);
+                static_cast<unsigned long long>(f.checks), f.kinds_of_wait, f.max_stack);
     std::printf("[ long run ] resident memory %zu -> %zu bytes, heap %zu -> %zu bytes\n", run.start().resident,
                 run.end().resident, run.start().heap, run.end().heap);
 

@@ -9,16 +9,23 @@
 //
 // Length: KRUXOLA_SOAK_EVENTS actions per seed (default short), or
 // KRUXOLA_SOAK_SECONDS of seeds one after the other for each profile.
-// KRUXOLA_SOAK_SEED=n repeats one seed.  A failure prints the seed and the
-// step, and the actions just before it.
+// KRUXOLA_SOAK_SEED=n repeats one seed.  The player's input is written in
+// the one input language (support/script.hpp) and played from that text; a
+// failure prints the seed, the step and the lines just before it, and writes
+// the whole program run as a scenario (KRUXOLA_SOAK_REPRO names the file),
+// which SoakReplay plays again under the checks:
+//   KRUXOLA_SOAK_REPLAY=FILE kruxola_tests --gtest_filter='SoakReplay.*'
+// and headless_dump FILE DIR turns into the screen after every step.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <random>
 #include <sstream>
@@ -26,10 +33,12 @@
 #include <vector>
 
 #include "dialogs/dialogs.hpp"
+#include "e2e/scenario.hpp"
 #include "game/board.hpp"
 #include "platform/input.hpp"
 #include "shell/shell.hpp"
 #include "soak/soak_support.hpp"
+#include "support/script.hpp"
 #include "support/sim.hpp"
 
 namespace soak {
@@ -158,6 +167,23 @@ std::string names_file(std::mt19937_64& rng) {
     return bytes;
 }
 
+// Where a program run ended: what a replay of its scenario must end with too.
+std::string end_state(const sim::Sim& s) {
+    const View v = look();
+    std::ostringstream out;
+    out << screen_name(v.screen) << (v.dialog ? ", box open" : "") << "; board";
+    for (int d = 1; d <= 9; ++d) out << " " << board_cells()[static_cast<std::size_t>(cell_of(d))];
+    out << "; scores " << game::series().score_one << ":" << game::series().score_two << "; " << s.tones().size()
+        << " tones; ";
+    if (s.ended()) {
+        out << "ended with status " << s.exit_status();
+        if (s.handed_over_to()) out << ", handed over to " << *s.handed_over_to();
+    } else {
+        out << "running";
+    }
+    return out.str();
+}
+
 // ---- The player ----------------------------------------------------------------------------
 
 struct FileRecord {
@@ -172,6 +198,14 @@ class Soak {
 public:
     Soak(const Profile& p, std::uint64_t seed, long events, Watchdog& watchdog)
         : profile_(p), seed_(seed), events_(events), rng_(seed), watchdog_(watchdog) {}
+    ~Soak() {
+        // A scenario is kept only when it shows a fault.
+        scenario_.close();
+        std::error_code ec;
+        if (failure_.empty() && !scenario_path_.empty()) std::filesystem::remove(scenario_path_, ec);
+    }
+    Soak(const Soak&) = delete;
+    Soak& operator=(const Soak&) = delete;
 
     // Plays until the actions are used up or something is wrong; returns the
     // report of what was wrong, empty when nothing was.
@@ -185,7 +219,14 @@ public:
     const Checker& checker() const { return checker_; }
     long steps() const { return step_; }
     int runs() const { return runs_; }
-    const std::array<long, 6>& screens() const { return screens_; }
+    const std::array<long, SCREEN_COUNT>& screens() const { return screens_; }
+    // The scenario of every finished program run, and how it ended.
+    struct Recorded {
+        std::string scenario;
+        std::string end;
+    };
+    void keep_records() { keep_records_ = true; }
+    const std::vector<Recorded>& records() const { return records_; }
     int handovers() const { return handovers_; }
     int farewells() const { return farewells_; }
     int reports() const { return reports_; }
@@ -204,8 +245,17 @@ private:
     long step_ = 0;
     int runs_ = 0;
     std::string failure_;
-    std::array<std::string, 12> recent_{};
-    std::size_t recent_next_ = 0;
+    // The scenario of this program run, written as it is played (kept in a
+    // file, so that it takes no heap the memory checks would count): the
+    // set-up directives, then the step lines; the last lines also here.
+    std::string scenario_path_;
+    std::ofstream scenario_;
+    std::array<std::string, 12> last_lines_{};
+    std::size_t lines_played_ = 0;
+    // The inputs of the step line being made up, each with its delay.
+    std::vector<std::pair<platform::Millis, std::string>> pending_;
+    bool keep_records_ = false;
+    std::vector<Recorded> records_;
 
     CheckedRun* run_ = nullptr;
     FileRecord data_file_, names_file_;
@@ -213,7 +263,7 @@ private:
     bool left_down_ = false, right_down_ = false, middle_down_ = false;
     bool ended_by_close_ = false;
 
-    std::array<long, 6> screens_{};
+    std::array<long, SCREEN_COUNT> screens_{};
     int handovers_ = 0, farewells_ = 0, reports_ = 0, closes_ = 0;
     long responses_ = 0;
     std::size_t heap_growth_ = 0;
@@ -224,21 +274,69 @@ private:
 
     sim::Sim& sim() { return run_->sim(); }
 
-    void note(const std::string& what) {
-        std::ostringstream line;
-        line << "step " << step_ << ": " << what;
-        recent_[recent_next_ % recent_.size()] = line.str();
-        ++recent_next_;
+    // An input of the step line being made up, arriving delay ms after the others.
+    void input(const std::string& text, platform::Millis delay = 0) { pending_.emplace_back(delay, text); }
+
+    // The step line of the pending inputs.  The first arrives at the line's
+    // instant; the others as much later as they were put off beyond it.
+    std::string pending_line() {
+        std::string line;
+        const platform::Millis first = pending_.empty() ? 0 : pending_.front().first;
+        for (std::size_t i = 0; i < pending_.size(); ++i) {
+            if (i > 0) line += " ; ";
+            const platform::Millis after = pending_[i].first - first;
+            if (i > 0 && after > 0) line += "+" + std::to_string(after) + " ";
+            line += pending_[i].second;
+        }
+        pending_.clear();
+        return line;
+    }
+
+    // Starts this program run's scenario afresh.
+    void begin_scenario() {
+        if (scenario_path_.empty()) {
+            const char* named = std::getenv("KRUXOLA_SOAK_REPRO");
+            scenario_path_ = named != nullptr && *named != '\0'
+                                 ? std::string(named)
+                                 : (std::filesystem::temp_directory_path() /
+                                    ("kruxola-soak-" + std::string(profile_.name) + "-" + std::to_string(seed_) + "-" +
+                                     std::to_string(::getpid()) + ".e2e"))
+                                       .string();
+        }
+        scenario_.close();
+        scenario_.open(scenario_path_, std::ios::trunc);
+        scenario_ << "# A program run of the random-input soak: profile " << profile_.name << ", seed " << seed_
+                  << ", run " << runs_ << ".\n";
+        lines_played_ = 0;
+    }
+
+    void write_line(const std::string& line) {
+        scenario_ << line << "\n";
+        scenario_.flush();
+    }
+
+    std::string scenario_text() const {
+        std::ifstream in(scenario_path_);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
     }
 
     void report(const std::string& what) {
         if (!failure_.empty()) return;
         std::ostringstream out;
-        out << what << "\n  profile " << profile_.name << ", seed " << seed_ << ", step " << step_
-            << " (repeat with KRUXOLA_SOAK_SEED=" << seed_ << " --gtest_filter=*" << profile_.name << ")\n"
-            << "  the last actions:\n";
-        const std::size_t n = std::min(recent_next_, recent_.size());
-        for (std::size_t i = recent_next_ - n; i < recent_next_; ++i) out << "    " << recent_[i % recent_.size()] << "\n";
+        out << what << "\n  profile " << profile_.name << ", seed " << seed_ << ", run " << runs_ << ", step " << step_
+            << " (repeat with KRUXOLA_SOAK_SEED=" << seed_ << " --gtest_filter=*" << profile_.name << ")\n";
+        write_line("# the fault was found in the step above: " + what.substr(0, what.find('\n')));
+        if (scenario_) {
+            out << "  this program run is written to " << scenario_path_ << " (KRUXOLA_SOAK_REPLAY=" << scenario_path_
+                << " --gtest_filter='SoakReplay.*' plays it again)\n";
+        }
+        out << "  its last steps:\n";
+        const std::size_t n = std::min(lines_played_, last_lines_.size());
+        for (std::size_t i = lines_played_ - n; i < lines_played_; ++i) {
+            out << "    " << last_lines_[i % last_lines_.size()] << "\n";
+        }
         failure_ = out.str();
     }
 
@@ -246,26 +344,44 @@ private:
 
     std::filesystem::path path_of(const char* name) { return std::filesystem::path(sim().directory()) / name; }
 
-    void write_settings(FileRecord& record, const char* name, const std::string& bytes) {
-        sim().write_file(name, bytes);
+    void note_written(FileRecord& record, const char* name, const std::string& bytes) {
         record.present = true;
         record.bytes = bytes;
         record.written = std::filesystem::last_write_time(path_of(name));
     }
 
-    void remove_settings(FileRecord& record, const char* name) {
-        std::error_code ec;
-        std::filesystem::remove(path_of(name), ec);
-        record = FileRecord{};
+    // A set-up directive of the scenario, carried out as the end-to-end
+    // runner carries it out.
+    void set_up(const std::string& line) {
+        write_line(line);
+        e2e::Directive d;
+        std::istringstream words(line);
+        words >> d.verb;
+        for (std::string w; words >> w;) d.args.push_back(w);
+        e2e::Scenario scenario;
+        scenario.setup.push_back(d);
+        e2e::create_files(scenario, sim().directory(), "");
+    }
+
+    void set_up_settings(FileRecord& record, const char* name, const std::string& bytes) {
+        set_up(std::string("record ") + name + " 1 " + script::escape(bytes));
+        note_written(record, name, bytes);
     }
 
     void churn_files() {
-        switch (below(5)) {
-            case 0: remove_settings(data_file_, "data.DAT"); note("data.DAT removed"); break;
-            case 1: remove_settings(names_file_, "DATa.DAT"); note("DATa.DAT removed"); break;
-            case 2: write_settings(names_file_, "DATa.DAT", names_file(rng_)); note("DATa.DAT rewritten"); break;
-            default: write_settings(data_file_, "data.DAT", settings_file(rng_)); note("data.DAT rewritten"); break;
+        const int r = below(5);
+        const char* name = r == 1 || r == 2 ? "DATa.DAT" : "data.DAT";
+        FileRecord& record = r == 1 || r == 2 ? names_file_ : data_file_;
+        if (r < 2) {
+            input(std::string("remove ") + name);
+            settle();
+            record = FileRecord{};
+            return;
         }
+        const std::string bytes = r == 2 ? names_file(rng_) : settings_file(rng_);
+        input(std::string("write ") + name + " " + script::escape(bytes));
+        settle();
+        note_written(record, name, bytes);
     }
 
     // The program only ever reads the two files; opening a missing one
@@ -285,20 +401,16 @@ private:
         }
     }
 
+    // The set-up directives of the four kinds of controls.exe.
     void place_controls_exe() {
-        const auto p = path_of("controls.exe");
         controls_ = static_cast<ControlsExe>(below(4));
         switch (controls_) {
             case ControlsExe::missing: break;
-            case ControlsExe::executable:
-                sim().write_file("controls.exe", "#!/bin/sh\nexit 0\n");
-                std::filesystem::permissions(p, std::filesystem::perms::owner_all);
-                break;
+            case ControlsExe::executable: set_up("program controls.exe"); break;
             case ControlsExe::not_executable:
-                sim().write_file("controls.exe", "#!/bin/sh\nexit 0\n");
-                std::filesystem::permissions(p, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+                set_up("record controls.exe 1 " + script::escape("#!/bin/sh\nexit 0\n"));
                 break;
-            case ControlsExe::directory: std::filesystem::create_directory(p); break;
+            case ControlsExe::directory: set_up("folder controls.exe"); break;
         }
     }
 
@@ -315,6 +427,8 @@ private:
         if (!failure_.empty()) return;
         // The run is over and its Sim gone: nothing of it stays on the heap.
         const std::size_t heap = heap_bytes();
+        // (The scenarios kept for a replay are the test's own heap.)
+        if (keep_records_) return;
         if (!heap_after_first_run_) {
             heap_after_first_run_ = heap;
         } else if (heap > *heap_after_first_run_ + HEAP_SLACK) {
@@ -327,10 +441,11 @@ private:
         left_down_ = right_down_ = middle_down_ = false;
         ended_by_close_ = false;
         data_file_ = names_file_ = FileRecord{};
-        if (chance(85)) write_settings(data_file_, "data.DAT", settings_file(rng_));
-        if (chance(85)) write_settings(names_file_, "DATa.DAT", names_file(rng_));
+        begin_scenario();
+        pending_.clear();
+        if (chance(85)) set_up_settings(data_file_, "data.DAT", settings_file(rng_));
+        if (chance(85)) set_up_settings(names_file_, "DATa.DAT", names_file(rng_));
         place_controls_exe();
-        note("program started");
 
         watchdog_.arm(where("start"));
         run.start();
@@ -356,6 +471,7 @@ private:
             if (sim().ended()) check_end();
             check_files();
         }
+        if (keep_records_ && failure_.empty()) records_.push_back(Recorded{scenario_text(), end_state(sim())});
     }
 
     static constexpr std::size_t HEAP_SLACK = 64 * 1024;
@@ -367,18 +483,21 @@ private:
         return out.str();
     }
 
+    // Plays the pending inputs as one step line.
     void settle() {
-        watchdog_.arm(where("settling"));
-        run_->settle();
+        const std::string line = pending_line();
+        write_line(line);
+        last_lines_[lines_played_++ % last_lines_.size()] = line;
+        watchdog_.arm(where(line.c_str()));
+        run_->play(line);
         watchdog_.disarm();
         after_settle();
     }
 
     void advance(platform::Millis ms) {
-        watchdog_.arm(where("letting time pass"));
-        run_->advance(ms);
-        watchdog_.disarm();
-        after_settle();
+        pending_.clear();
+        input("wait " + std::to_string(ms));
+        settle();
     }
 
     void after_settle() {
@@ -429,30 +548,20 @@ private:
     std::uint8_t some_modifiers() { return chance(70) ? MODIFIERS[below(static_cast<int>(std::size(MODIFIERS)))] : 0; }
 
     void send_key(KeyCode k, std::uint8_t modifiers, platform::Millis delay) {
-        sim().key(k.scan, k.extended, modifiers, delay);
-        std::ostringstream d;
-        d << "key " << int(k.scan) << (k.extended ? " extended" : "") << " modifiers " << int(modifiers)
-          << " +" << delay << "ms";
-        note(d.str());
+        input("key " + script::modifier_prefix(modifiers) + script::key_name(k.scan, k.extended), delay);
     }
 
     void send_press(int button, int x, int y, int kind, platform::Millis delay) {
         bool& down = button == 0 ? left_down_ : button == 1 ? right_down_ : middle_down_;
         const char* what = "click";
-        if (kind == 0 || button > 2) {
-            sim().click(x, y, button, delay);
-        } else if (kind == 1) {
-            sim().press(button, x, y, delay);
-            if (button <= 2) down = true;
+        if (kind == 1 && button <= 2) {
+            down = true;
             what = "press";
-        } else {
-            sim().release(button, x, y, delay);
-            if (button <= 2) down = false;
+        } else if (kind == 2 && button <= 2) {
+            down = false;
             what = "release";
         }
-        std::ostringstream d;
-        d << what << " button " << button << " at (" << x << ", " << y << ") +" << delay << "ms";
-        note(d.str());
+        input(std::string(what) + " " + script::at(x, y) + (button == 0 ? "" : " " + script::button_word(button)), delay);
     }
 
     std::array<int, 2> random_spot() {
@@ -481,8 +590,7 @@ private:
     void noise_mouse(platform::Millis delay) {
         const auto spot = random_spot();
         if (chance(10)) {
-            sim().move_mouse(spot[0], spot[1], delay);
-            note("move to (" + std::to_string(spot[0]) + ", " + std::to_string(spot[1]) + ")");
+            input("move " + script::at(spot[0], spot[1]), delay);
             return;
         }
         send_press(random_button(), spot[0], spot[1], chance(80) ? 0 : 1 + below(2), delay);
@@ -537,10 +645,10 @@ private:
             const int r = below(100);
             if (r < 30) {
                 // Enter answers with the framed button.
-                const bool exit_box = text_is(13, 34, EXIT_TITLE);
-                const bool yes = outline_in(250, 235, 315, 259, platform::CYAN);
-                sim().enter();
-                note("Enter in the box");
+                const bool exit_box = text_is(13, 34, reader::EXIT_TITLE);
+                const bool yes = reader::box_state(reader::EXIT_TITLE) == reader::Box::yes_framed ||
+                                 reader::box_state(reader::GIVE_UP_TITLE) == reader::Box::yes_framed;
+                input("key Return");
                 settle();
                 if (!is_clean || !failure_.empty()) return;
                 ++responses_;
@@ -555,8 +663,7 @@ private:
                     if (!v.prompt) expect_now(board_cells() == before, "No to giving up changed the board");
                 }
             } else if (r < 55) {
-                chance(60) ? sim().grey_right() : sim().grey_left();
-                note("grey Left or Right in the box");
+                input(chance(60) ? "key Right" : "key Left");
                 settle();
             } else {
                 const int x = chance(50) ? 282 : 352;
@@ -578,8 +685,7 @@ private:
                 const int item = shell::shell_state().selected_item;
                 if (r < 35) {
                     const bool down = chance(50);
-                    down ? sim().grey_down() : sim().grey_up();
-                    note(down ? "grey Down on the menu" : "grey Up on the menu");
+                    input(down ? "key Down" : "key Up");
                     settle();
                     if (is_clean && failure_.empty() && !sim().ended()) {
                         ++responses_;
@@ -589,11 +695,9 @@ private:
                 } else if (r < 60) {
                     // Mostly the two modes: the other two items end the run.
                     if (item >= 3 && chance(70)) {
-                        sim().grey_up();
-                        note("grey Up on the menu");
+                        input("key Up");
                     } else {
-                        sim().enter();
-                        note("Enter on the menu");
+                        input("key Return");
                     }
                     settle();
                 } else {
@@ -618,15 +722,14 @@ private:
                         expect_now(sim().ended() || after.screen == Screen::failure_report,
                                    "a press on the selected CONTROL SETUP did not hand over");
                     } else {
-                        expect_now(after.dialog && text_is(13, 34, EXIT_TITLE), "a press on the selected EXIT GAME did not ask");
+                        expect_now(after.dialog && text_is(13, 34, reader::EXIT_TITLE), "a press on the selected EXIT GAME did not ask");
                     }
                 }
                 return;
             }
             case Screen::farewell: {
                 if (chance(60)) {
-                    sim().space();
-                    note("Space on the farewell screen");
+                    input("key space");
                     settle();
                     if (failure_.empty()) expect_now(sim().ended(), "Space on the farewell screen did not end the program");
                 } else {
@@ -652,8 +755,7 @@ private:
         if (v.prompt) {
             const int r = below(100);
             if (r < 45) {
-                sim().space();
-                note("Space at the prompt");
+                input("key space");
                 settle();
                 if (!is_clean || !failure_.empty() || sim().ended()) return;
                 ++responses_;
@@ -684,8 +786,7 @@ private:
                     }
                 }
             } else if (r < 80 && v.screen == Screen::duo_game) {
-                sim().esc();
-                note("Esc at the two-player prompt");
+                input("key Escape");
                 settle();
             } else {
                 chance(50) ? noise_key(0) : noise_mouse(0);
@@ -696,8 +797,7 @@ private:
 
         // A turn waits (or the program is between two of them).
         if (chance(6)) {
-            sim().esc();
-            note("Esc in a game");
+            input("key Escape");
             settle();
             if (is_clean && failure_.empty() && (v.keypad_turn || v.mouse_turn) && !sim().ended()) {
                 ++responses_;
@@ -713,15 +813,13 @@ private:
             // the program is still busy with it.
             const platform::Millis later = 20 + below(400);
             if (v.keypad_turn) {
-                sim().keypad(d);
-                sim().keypad(some_digit(true), later);
-                note("keypad " + std::to_string(d) + " and another digit +" + std::to_string(later) + "ms");
+                input(script::keypad(d));
+                input(script::keypad(some_digit(true)), later);
             } else {
                 const auto [cx, cy] = cell_centre(d);
-                sim().click(cx, cy);
+                input("click " + script::at(cx, cy));
                 const auto [ox, oy] = cell_centre(some_digit(true));
-                chance(50) ? sim().click(ox, oy, 0, later) : sim().keypad(some_digit(true), later);
-                note("a press on a cell and another action +" + std::to_string(later) + "ms");
+                input(chance(50) ? "click " + script::at(ox, oy) : script::keypad(some_digit(true)), later);
             }
             settle();
             return;
@@ -738,8 +836,7 @@ private:
             return;
         }
         if (v.keypad_turn || (!v.mouse_turn && chance(50))) {
-            sim().keypad(d);
-            note("keypad " + std::to_string(d));
+            input(script::keypad(d));
             settle();
             if (!v.keypad_turn || !is_clean || !failure_.empty() || sim().ended()) return;
             ++responses_;
@@ -799,8 +896,7 @@ private:
                         profile_.wait + profile_.files;
         int r = below(1000);
         if (r >= 998) {
-            sim().close_window();
-            note("the window closed");
+            input("close");
             ended_by_close_ = true;
             return settle();
         }
@@ -817,7 +913,6 @@ private:
         if ((r -= profile_.burst) < 0) return burst();
         if ((r -= profile_.wait) < 0) {
             const platform::Millis ms = chance(70) ? below(300) : below(5000);
-            note("time passes: " + std::to_string(ms) + " ms");
             return advance(ms);
         }
         churn_files();
@@ -844,9 +939,10 @@ TEST_P(RandomInputSoak, EveryWaitFindsTheProgramConsistent) {
 
     long total_steps = 0, responses = 0;
     std::uint64_t waits = 0, checks = 0, games = 0;
-    std::array<long, 6> screens{};
-    int runs = 0, handovers = 0, farewells = 0, reports = 0, closes = 0, seeds_run = 0, max_frames = 0;
+    std::array<long, SCREEN_COUNT> screens{};
+    int runs = 0, handovers = 0, farewells = 0, reports = 0, closes = 0, seeds_run = 0;
     std::size_t max_stack = 0;
+    int kinds = 0;
     for (std::size_t i = 0;; ++i) {
         if (i >= seeds.size()) {
             if (env_set("KRUXOLA_SOAK_SEED") || std::chrono::steady_clock::now() >= until) break;
@@ -863,7 +959,7 @@ TEST_P(RandomInputSoak, EveryWaitFindsTheProgramConsistent) {
         checks += f.checks;
         games += f.games_finished;
         max_stack = std::max(max_stack, f.max_stack);
-        max_frames = std::max(max_frames, f.max_frames);
+        kinds = std::max(kinds, f.kinds_of_wait);
         runs += soak.runs();
         handovers += soak.handovers();
         farewells += soak.farewells();
@@ -874,10 +970,10 @@ TEST_P(RandomInputSoak, EveryWaitFindsTheProgramConsistent) {
 
     std::printf("[ soak %s ] %d seeds, %ld actions, %d program runs (%d hand-overs, %d farewells, %d failure reports, "
                 "%d closed), %llu games finished, %llu waits checked, %llu invariant checks, %ld plain effects checked, "
-                "deepest wait %zu bytes / %d frames\n",
+                "deepest wait %zu bytes, %d kinds of wait\n",
                 p.name, seeds_run, total_steps, runs, handovers, farewells, reports, closes,
                 static_cast<unsigned long long>(games), static_cast<unsigned long long>(waits),
-                static_cast<unsigned long long>(checks), responses, max_stack, max_frames);
+                static_cast<unsigned long long>(checks), responses, max_stack, kinds);
     std::printf("[ soak %s ] settles by screen: title %ld, one-player %ld, two-player %ld, farewell %ld, failure report "
                 "%ld, unknown %ld\n",
                 p.name, screens[static_cast<std::size_t>(Screen::title)], screens[static_cast<std::size_t>(Screen::solo_game)],
@@ -892,6 +988,56 @@ TEST_P(RandomInputSoak, EveryWaitFindsTheProgramConsistent) {
 
 INSTANTIATE_TEST_SUITE_P(Profiles, RandomInputSoak, ::testing::ValuesIn(PROFILES),
                          [](const ::testing::TestParamInfo<Profile>& info) { return std::string(info.param.name); });
+
+// ---- Reproductions ------------------------------------------------------------------------
+
+// Plays a scenario's set-up and steps on a checked run, as headless_dump
+// plays it; returns where it ended.
+std::string replay(const e2e::Scenario& scenario, Checker& checker, Watchdog& watchdog) {
+    CheckedRun run(checker);
+    e2e::create_files(scenario, run.sim().directory(), "");
+    watchdog.arm("replaying: start");
+    run.start();
+    for (const e2e::Directive& d : scenario.steps) {
+        if (run.sim().ended() || checker.failed()) break;
+        std::string line = d.verb;
+        for (const std::string& a : d.args) line += " " + a;
+        watchdog.arm("replaying line " + std::to_string(d.line) + ": " + line);
+        run.play(line);
+    }
+    watchdog.disarm();
+    return end_state(run.sim());
+}
+
+// The soak's program runs, written down as scenarios and played again, end
+// where they ended: nothing the soak did is missing from what it writes.
+// With KRUXOLA_SOAK_REPLAY=FILE, plays that reproduction under the checks.
+TEST(SoakReplay, RecordedProgramRunsEndAsTheyDid) {
+    Watchdog watchdog(env_number("KRUXOLA_SOAK_HANG_SECONDS", 20));
+    if (env_set("KRUXOLA_SOAK_REPLAY")) {
+        const char* path = std::getenv("KRUXOLA_SOAK_REPLAY");
+        Checker checker;
+        const std::string end = replay(e2e::read_scenario(path), checker, watchdog);
+        std::printf("[ replay ] %s ended on: %s\n", path, end.c_str());
+        EXPECT_FALSE(checker.failed()) << checker.violation();
+        return;
+    }
+    int runs = 0;
+    for (const Profile& p : {PROFILES[0], PROFILES[3], PROFILES[4]}) {
+        Soak soak(p, p.seed + 7, 600, watchdog);
+        soak.keep_records();
+        ASSERT_EQ(soak.run(), "");
+        for (const Soak::Recorded& r : soak.records()) {
+            std::istringstream text(r.scenario);
+            Checker checker;
+            EXPECT_EQ(replay(e2e::read_scenario(text, "recorded"), checker, watchdog), r.end) << r.scenario;
+            EXPECT_FALSE(checker.failed()) << checker.violation();
+            ++runs;
+        }
+    }
+    std::printf("[ replay ] %d recorded program runs replayed\n", runs);
+    EXPECT_GT(runs, 3);
+}
 
 }  // namespace
 }  // namespace soak
