@@ -66,6 +66,15 @@ fail() {
 
 now_ms() { date +%s%3N; }
 
+# ---- Steps the real program cannot be given ------------------------------------
+# The input language has a few forms for the headless host only (inputs
+# joined on one line, keys by scan code, Ctrl and Alt, files changed between
+# steps; see scenario.hpp): say so rather than play something else.
+headless_only="$(sed 's/#.*//' "$scenario" |
+  grep -nE '(^|[[:space:]]);([[:space:]]|$)|^[[:space:]]*(write|remove)([[:space:]]|$)|scan=|(ctrl|alt|rshift)\+|[[:space:]](middle|fourth)([[:space:]]|$)' |
+  grep -vE '^[0-9]+:[[:space:]]*key[[:space:]]+alt\+Return[[:space:]]*$' | head -1)"
+[ -z "$headless_only" ] || fail "line ${headless_only%%:*} is for the headless host only: ${headless_only#*:}"
+
 # ---- The headless side --------------------------------------------------------
 mkdir -p "$work/expected" "$work/game"
 "$HEADLESS_DUMP" "$scenario" "$work/expected" || fail "the scenario does not hold on the headless host"

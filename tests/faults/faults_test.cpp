@@ -18,6 +18,8 @@
 
 #include "game/board.hpp"
 #include "soak/soak_support.hpp"
+#include "support/screen_reader.hpp"
+#include "support/script.hpp"
 #include "support/sim.hpp"
 
 namespace faults {
@@ -170,51 +172,29 @@ TEST(ControlsExeReport, ClosingTheWindowThereEndsWithTheFailureStatus) {
 
 // ---- The window closed at every screen --------------------------------------------------
 
-// One step of a script: an action and the virtual time after it.
-using Script = std::function<void(sim::Sim&)>;
-
-void keypad_game(sim::Sim& s) {
-    s.enter();
-    s.settle();
-}
-
-// (with the mouse setting in the file from the start)
-void mouse_game(sim::Sim& s) {
-    s.enter();
-    s.settle();
-}
-
 // A one-player game one cross away from the top row: the marks put on the
-// board and drawn by the game resumed after No.
-void one_cross_from_a_line(sim::Sim& s) {
-    keypad_game(s);
+// board behind the program's back, and drawn by the game resumed after No.
+void one_cross_from_a_line() {
     auto& cell = game::series().board.cell;
     cell[static_cast<std::size_t>(soak::cell_of(7))] = game::MARK_ONE;
     cell[static_cast<std::size_t>(soak::cell_of(8))] = game::MARK_ONE;
     cell[static_cast<std::size_t>(soak::cell_of(1))] = game::MARK_TWO;
     cell[static_cast<std::size_t>(soak::cell_of(2))] = game::MARK_TWO;
-    s.esc();
-    s.settle();
-    s.enter();
-    s.settle();
-}
-
-void two_player_game(sim::Sim& s) {
-    s.grey_down();
-    s.settle();
-    s.enter();
-    s.settle();
 }
 
 struct CloseCase {
     const char* name;
-    Script reach;
-    // Where the close lands: a delay after the last action of reach, which
-    // is scripted together with it (0: the program waits already).
-    platform::Millis close_after;
-    Script last;  // the action the close follows (may be empty)
+    // Step lines of the one input language from the title screen to where
+    // the close lands.
+    std::vector<std::string> reach;
+    // The last line, with the close in it ("close" alone when the program
+    // waits already; after an action and a delay when it is busy then).
+    std::string close;
     Screen screen;  // what shows when the close arrives
     bool mouse_setting = false;
+    // Marks put on the board after the first line of reach (the game
+    // draws them once it is built again).
+    void (*board)() = nullptr;
     // For a close that arrives while the program is busy: what shows that it
     // came in the middle of it (the program ended there).
     std::function<bool(const sim::Sim&)> landed = nullptr;
@@ -227,36 +207,30 @@ bool cross_but_no_ring(const sim::Sim&) {
 
 void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
+// (The game of "key Return" is played on the keypad or with the mouse, by the setting.)
+const std::vector<std::string> TO_THE_FAREWELL = {"key Up", "key Return", "key Left", "key Return"};
+const std::vector<std::string> NEAR_A_LINE = {"key Return", "key Escape", "key Return"};
+
 const CloseCase CLOSE_CASES[] = {
-    {"title_at_start", [](sim::Sim&) {}, 0, nullptr, Screen::title},
-    {"menu_with_item_two_framed", [](sim::Sim& s) { s.grey_down(); s.settle(); }, 0, nullptr, Screen::title},
-    {"exit_question", [](sim::Sim& s) { s.grey_up(); s.settle(); s.enter(); s.settle(); }, 0, nullptr, Screen::title},
-    {"farewell_screen",
-     [](sim::Sim& s) {
-         s.grey_up();
-         s.settle();
-         s.enter();
-         s.settle();
-         s.grey_left();
-         s.settle();
-         s.enter();
-         s.settle();
-     },
-     0, nullptr, Screen::farewell},
-    {"keypad_turn", keypad_game, 0, nullptr, Screen::solo_game},
-    {"computer_pause", keypad_game, 100, [](sim::Sim& s) { s.keypad(5); }, Screen::solo_game, false, cross_but_no_ring},
-    {"one_player_give_up_question", [](sim::Sim& s) { keypad_game(s); s.esc(); s.settle(); }, 0, nullptr, Screen::solo_game},
-    {"win_announcement", one_cross_from_a_line, 100, [](sim::Sim& s) { s.keypad(9); }, Screen::solo_game, false,
+    {"title_at_start", {}, "close", Screen::title},
+    {"menu_with_item_two_framed", {"key Down"}, "close", Screen::title},
+    {"exit_question", {"key Up", "key Return"}, "close", Screen::title},
+    {"farewell_screen", TO_THE_FAREWELL, "close", Screen::farewell},
+    {"keypad_turn", {"key Return"}, "close", Screen::solo_game},
+    {"computer_pause", {"key Return"}, "key KP_5 ; +100 close", Screen::solo_game, false, nullptr, cross_but_no_ring},
+    {"one_player_give_up_question", {"key Return", "key Escape"}, "close", Screen::solo_game},
+    {"win_announcement", NEAR_A_LINE, "key KP_9 ; +100 close", Screen::solo_game, false, one_cross_from_a_line,
      [](const sim::Sim& s) { return reader::stroke_drawn(game::TOP_ROW) && s.tones().empty(); }},
-    {"between_the_two_tones", one_cross_from_a_line, 300, [](sim::Sim& s) { s.keypad(9); }, Screen::solo_game, false,
+    {"between_the_two_tones", NEAR_A_LINE, "key KP_9 ; +300 close", Screen::solo_game, false, one_cross_from_a_line,
      [](const sim::Sim& s) { return s.tones().size() == 1; }},
-    {"continue_prompt", [](sim::Sim& s) { one_cross_from_a_line(s); s.keypad(9); s.settle(); }, 0, nullptr, Screen::solo_game},
-    {"mouse_turn", mouse_game, 0, nullptr, Screen::solo_game, true},
-    {"mouse_play_computer_pause", mouse_game, 100, [](sim::Sim& s) { s.click(310, 250); }, Screen::solo_game, true,
+    {"continue_prompt", {"key Return", "key Escape", "key Return", "key KP_9"}, "close", Screen::solo_game, false,
+     one_cross_from_a_line},
+    {"mouse_turn", {"key Return"}, "close", Screen::solo_game, true},
+    {"mouse_play_computer_pause", {"key Return"}, "click 310 250 ; +100 close", Screen::solo_game, true, nullptr,
      cross_but_no_ring},
-    {"two_player_keypad_turn", two_player_game, 0, nullptr, Screen::duo_game},
-    {"two_player_mouse_turn", [](sim::Sim& s) { two_player_game(s); s.keypad(5); s.settle(); }, 0, nullptr, Screen::duo_game},
-    {"two_player_give_up_question", [](sim::Sim& s) { two_player_game(s); s.esc(); s.settle(); }, 0, nullptr, Screen::duo_game},
+    {"two_player_keypad_turn", {"key Down", "key Return"}, "close", Screen::duo_game},
+    {"two_player_mouse_turn", {"key Down", "key Return", "key KP_5"}, "close", Screen::duo_game},
+    {"two_player_give_up_question", {"key Down", "key Return", "key Escape"}, "close", Screen::duo_game},
 };
 
 class CloseWindow : public ::testing::TestWithParam<CloseCase> {};
@@ -267,15 +241,16 @@ TEST_P(CloseWindow, EndsTheProgramWithStatusZeroAndLeavesTheFilesAlone) {
     s.write_file("data.DAT", c.mouse_setting ? SETTINGS_MOUSE : SETTINGS);
     s.write_file("DATa.DAT", NAMES);
     s.start(shell::shell_restart);
-    c.reach(s);
+    for (std::size_t i = 0; i < c.reach.size(); ++i) {
+        script::play_line(s, c.reach[i]);
+        if (i == 0 && c.board != nullptr) c.board();
+    }
     ASSERT_FALSE(s.ended());
     const FilesNow before = files_now(s);
-    if (c.last) c.last(s);
-    if (c.close_after == 0) {
+    if (c.close == "close") {
         EXPECT_EQ(look().screen, c.screen);
     }
-    s.close_window(c.close_after);
-    s.settle();
+    script::play_line(s, c.close);
     ASSERT_TRUE(s.ended());
     EXPECT_EQ(look().screen, c.screen);
     if (c.landed) {

@@ -128,31 +128,70 @@ std::string text_of(const Input& in, std::size_t from) {
     return text;
 }
 
-void schedule_key(sim::Sim& sim, const Input& in, platform::Millis at) {
+// A key input resolved: the modifier keys that go down first, the key, and
+// the modifier bits held for it.  The host's own window toggle (alt+Return)
+// reaches the program not at all.
+struct KeyInput {
+    bool reaches_program = true;
+    std::vector<const Modifier*> pressed;
+    PcKey key;
+};
+
+KeyInput key_input(const Input& in) {
     if (in.args.size() != 1) bad("key takes one key name");
     std::string_view name = in.args[0];
-    // The host's own window toggle: nothing of it reaches the program.
-    if (name == "alt+Return") return;
-    std::uint8_t held = 0;
-    std::vector<const Modifier*> pressed;
+    KeyInput k;
+    if (name == "alt+Return") {
+        k.reaches_program = false;
+        return k;
+    }
     for (std::size_t plus = name.find('+'); plus != std::string_view::npos && plus + 1 < name.size();
          plus = name.find('+')) {
         const std::string_view prefix = name.substr(0, plus);
         const auto m = std::find_if(std::begin(MODIFIERS), std::end(MODIFIERS),
                                     [prefix](const Modifier& mod) { return prefix == mod.prefix; });
         if (m == std::end(MODIFIERS)) bad("unknown modifier " + std::string(prefix));
-        pressed.push_back(m);
+        k.pressed.push_back(m);
         name.remove_prefix(plus + 1);
     }
     const auto key = key_of(name);
     if (!key) bad("unknown key " + std::string(name));
+    k.key = *key;
+    return k;
+}
+
+// Throws when the input cannot be played; nothing is handed to the program.
+void check(const Input& in) {
+    if (in.verb == "key") {
+        key_input(in);
+    } else if (in.verb == "move") {
+        number(in, 0);
+        number(in, 1);
+    } else if (in.verb == "click" || in.verb == "press" || in.verb == "release") {
+        number(in, 0);
+        number(in, 1);
+        button_of(in);
+        if (in.args.size() > 3) bad(in.verb + " has words to spare");
+    } else if (in.verb == "wait") {
+        if (number(in, 0) < 0) bad("wait takes a time that is not negative");
+    } else if (in.verb == "write") {
+        if (in.args.empty()) bad("write needs a file name");
+    } else if (in.verb == "remove") {
+        if (in.args.size() != 1) bad("remove takes a file name");
+    }
+}
+
+void schedule_key(sim::Sim& sim, const Input& in, platform::Millis at) {
+    const KeyInput k = key_input(in);
+    if (!k.reaches_program) return;
     // The modifier keys go down first, each with what is held by then, as
     // a keyboard sends them.
-    for (const Modifier* m : pressed) {
+    std::uint8_t held = 0;
+    for (const Modifier* m : k.pressed) {
         held |= m->bit;
         sim.key(m->scan, false, held, at);
     }
-    sim.key(key->scan, key->extended, held, at);
+    sim.key(k.key.scan, k.key.extended, held, at);
 }
 
 }  // namespace
@@ -172,7 +211,10 @@ Step parse_words(const std::vector<std::string>& words) {
             finish();
             continue;
         }
-        if (fresh && in.verb.empty() && !step.empty() && w.size() > 1 && w[0] == '+') {
+        if (in.verb.empty() && !w.empty() && w[0] == '+') {
+            if (step.empty()) bad("the first input of a line arrives at its instant: no delay before it");
+            if (!fresh) bad("one delay to an input");
+            fresh = false;
             std::size_t used = 0;
             long long ms = -1;
             try {
@@ -186,7 +228,6 @@ Step parse_words(const std::vector<std::string>& words) {
         }
         if (in.verb.empty()) {
             in.verb = w;
-            fresh = false;
         } else {
             in.args.push_back(w);
         }
@@ -220,7 +261,8 @@ std::string to_text(const Step& step) {
 }
 
 std::optional<platform::Millis> schedule(sim::Sim& sim, const Step& step, const Extension& extension) {
-    const platform::Millis line_at = 0;
+    // The whole line is understood before any of it is handed over.
+    Step inputs;
     for (const Input& given : step) {
         Input in = given;
         if (!is_step_verb(in.verb)) {
@@ -231,7 +273,11 @@ std::optional<platform::Millis> schedule(sim::Sim& sim, const Step& step, const 
             in = expanded[0];
             in.after = given.after;
         }
-        const platform::Millis at = line_at + in.after;
+        check(in);
+        inputs.push_back(in);
+    }
+    for (const Input& in : inputs) {
+        const platform::Millis at = in.after;
         if (in.verb == "key") {
             schedule_key(sim, in, at);
         } else if (in.verb == "move") {
