@@ -197,7 +197,12 @@ enum class ControlsExe { missing, executable, not_executable, directory };
 class Soak {
 public:
     Soak(const Profile& p, std::uint64_t seed, long events, Watchdog& watchdog)
-        : profile_(p), seed_(seed), events_(events), rng_(seed), watchdog_(watchdog) {}
+        : profile_(p), seed_(seed), events_(events), rng_(seed), watchdog_(watchdog) {
+        // The language's and the screen reader's tables are built on first
+        // use: before the first heap figure, not between two of them.
+        script::key_of("Return");
+        reader::text_at(1, 1, 1);
+    }
     ~Soak() {
         // A scenario is kept only when it shows a fault.
         scenario_.close();
@@ -487,7 +492,8 @@ private:
     void settle() {
         const std::string line = pending_line();
         write_line(line);
-        last_lines_[lines_played_++ % last_lines_.size()] = line;
+        // (A shortened copy: the report shows where the run was, the file has it all.)
+        last_lines_[lines_played_++ % last_lines_.size()] = line.size() > 160 ? line.substr(0, 157) + "..." : line;
         watchdog_.arm(where(line.c_str()));
         run_->play(line);
         watchdog_.disarm();
