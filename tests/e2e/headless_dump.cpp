@@ -10,6 +10,9 @@
 // scenario's final checks are applied to the headless run too: a scenario
 // that does not hold on the headless host is wrong before X is even started.
 // Exit status 0 when they hold, 1 when not, 2 on a bad scenario.
+// The steps are played by the one input language's player
+// (support/script.hpp), as the headless tests and the soak play theirs; a
+// reproduction the soak wrote is a scenario too, and shows its screens here.
 //
 // With the "controls" set-up the hand-overs between the game and the
 // control-setup program are followed, as the real programs replace each
