@@ -68,10 +68,11 @@ now_ms() { date +%s%3N; }
 
 # ---- Steps the real program cannot be given ------------------------------------
 # The input language has a few forms for the headless host only (inputs
-# joined on one line, keys by scan code, Ctrl and Alt, files changed between
-# steps; see scenario.hpp): say so rather than play something else.
+# joined on one line, keys by scan code or keypad digit, Ctrl and Alt, files
+# changed between steps; see scenario.hpp): say so rather than play
+# something else.
 headless_only="$(sed 's/#.*//' "$scenario" |
-  grep -nE '(^|[[:space:]]);([[:space:]]|$)|^[[:space:]]*(write|remove)([[:space:]]|$)|scan=|(ctrl|alt|rshift)\+|[[:space:]](middle|fourth)([[:space:]]|$)' |
+  grep -nE '(^|[[:space:]]);([[:space:]]|$)|^[[:space:]]*(write|remove)([[:space:]]|$)|scan=|KP_[0-9]([[:space:]]|$)|(ctrl|alt|rshift)\+|[[:space:]](middle|fourth)([[:space:]]|$)' |
   grep -vE '^[0-9]+:[[:space:]]*key[[:space:]]+alt\+Return[[:space:]]*$' | head -1)"
 [ -z "$headless_only" ] || fail "line ${headless_only%%:*} is for the headless host only: ${headless_only#*:}"
 
