@@ -1,16 +1,16 @@
 #include "platform/sdl/sdl_host.hpp"
 
 #include <SDL.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cmath>
-#include <ctime>
+#include <cerrno>
 
 #include "platform/flow.hpp"
 #include "platform/input.hpp"
+#include "platform/os.hpp"
 #include "platform/screen.hpp"
 #include "platform/sdl/keymap.hpp"
 
@@ -134,14 +134,7 @@ Millis SdlHost::now() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
 }
 
-std::int64_t SdlHost::time_of_day_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    std::tm local{};
-    localtime_r(&ts.tv_sec, &local);
-    const std::int64_t seconds = (local.tm_hour * 60LL + local.tm_min) * 60LL + local.tm_sec;
-    return seconds * 1000 + ts.tv_nsec / 1000000;
-}
+std::int64_t SdlHost::time_of_day_ms() { return os::local_time_of_day_ms(); }
 
 bool SdlHost::take(const SDL_Event& event) {
     switch (event.type) {
@@ -340,10 +333,9 @@ void SdlHost::shutdown() {
 }
 
 void SdlHost::exec_program(const std::string& path) {
-    // The program named, with no shell in between; execv returns only when
-    // it could not be started, with errno telling why.
-    char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    ::execv(path.c_str(), argv);
+    // The program named, with no shell in between; returns only when it
+    // could not be started, with errno telling why.
+    errno = os::exec(path, {}).code;
 }
 
 }  // namespace platform::sdl
