@@ -217,9 +217,14 @@ audio_driver=disk
 grep -qE '^[[:space:]]*audio[[:space:]]+none' "$scenario" && audio_driver=none
 
 "$E2E_TOOL" setup "$scenario" "$work/game" || fail "cannot create the scenario's files"
+# A copy of the game alone in a folder: the build folder's controls.exe
+# beside the built game would otherwise answer "CONTROL SETUP" where the
+# scenario has none.
+mkdir -p "$work/bin"
+cp "$KRUXOLA_BIN" "$work/bin/kruxola"
 (
   cd "$work/game" &&
-    SDL_AUDIODRIVER="$audio_driver" SDL_DISKAUDIOFILE="$work/audio.raw" with_clock exec "$KRUXOLA_BIN"
+    SDL_AUDIODRIVER="$audio_driver" SDL_DISKAUDIOFILE="$work/audio.raw" with_clock exec "$work/bin/kruxola"
 ) >"$work/game.log" 2>&1 &
 game_pid=$!
 
