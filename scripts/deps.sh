@@ -19,6 +19,10 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb x11-apps xdotool faketime
   clang libclang-rt-dev
+  # The Windows build (scripts/win.sh) and its tests under Wine; dpkg-dev
+  # unpacks SDL2's Debian source package, dosfstools and mtools make the
+  # case-insensitive folder of the settings-file test.
+  g++-mingw-w64-x86-64-posix dpkg-dev zip unzip wine wine64 dosfstools mtools
 )
 
 case "$task" in
