@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs: `deps.sh play` for building and
-# playing the game, `deps.sh test` (the default) for that and everything the
-# tests, benchmarks and other builds use.  Only what is missing is installed;
-# sudo is used when not running as root.
+# playing the game, `deps.sh win` for the Windows build, `deps.sh test` (the
+# default) for all that and everything the tests and benchmarks use.  Only
+# what is missing is installed; sudo is used when not running as root.
 set -euo pipefail
 
 task="${1:-test}"
@@ -19,16 +19,23 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb x11-apps xdotool faketime
   clang libclang-rt-dev
-  # The Windows build (scripts/win.sh) and its tests under Wine; dpkg-dev
-  # unpacks SDL2's Debian source package, dosfstools and mtools make the
-  # case-insensitive folder of the settings-file test.
-  g++-mingw-w64-x86-64-posix dpkg-dev zip unzip wine wine64 dosfstools mtools
+  # A case-insensitive folder for the settings-file tests: a FAT image.
+  dosfstools mtools
+)
+# The Windows build (scripts/win.sh): the cross compiler, dpkg-dev to unpack
+# SDL2's Debian source package, and this machine's compiler for the font
+# converter; Wine and unzip run the Windows programs in the tests.
+win_packages=(
+  build-essential cmake zlib1g-dev console-data
+  g++-mingw-w64-x86-64-posix dpkg-dev
+  wine wine64 unzip
 )
 
 case "$task" in
   play) packages=("${play_packages[@]}") ;;
-  test) packages=("${play_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [play|test]" >&2; exit 2 ;;
+  win) packages=("${win_packages[@]}") ;;
+  test) packages=("${play_packages[@]}" "${test_packages[@]}" "${win_packages[@]}") ;;
+  *) echo "usage: $0 [play|test|win]" >&2; exit 2 ;;
 esac
 
 missing=()

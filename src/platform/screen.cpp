@@ -103,6 +103,19 @@ inline int find_other(const std::uint8_t* row, int from, int to, std::uint8_t f)
     return to;
 }
 
+// The last byte f of p[0 .. n-1], or null.  glibc's memrchr is vectorised;
+// other C libraries (Windows' among them) have none, and a loop does.
+inline const std::uint8_t* last_byte_of(const std::uint8_t* p, std::uint8_t f, std::size_t n) {
+#if defined(__GLIBC__)
+    return static_cast<const std::uint8_t*>(memrchr(p, f, n));
+#else
+    while (n > 0) {
+        if (p[--n] == f) return p + n;
+    }
+    return nullptr;
+#endif
+}
+
 // The smallest l <= x such that row[l .. x-1] holds no colour f.
 inline int extend_left(const std::uint8_t* row, int x, std::uint8_t f) {
     const int direct_end = std::max(0, x - 8);
@@ -110,8 +123,8 @@ inline int extend_left(const std::uint8_t* row, int x, std::uint8_t f) {
         if (row[i] == f) return i + 1;
     }
     if (direct_end == 0) return 0;
-    const void* hit = memrchr(row, f, static_cast<std::size_t>(direct_end));
-    return hit == nullptr ? 0 : static_cast<int>(static_cast<const std::uint8_t*>(hit) - row) + 1;
+    const std::uint8_t* hit = last_byte_of(row, f, static_cast<std::size_t>(direct_end));
+    return hit == nullptr ? 0 : static_cast<int>(hit - row) + 1;
 }
 
 // Sets n pixels from at to colour f; most runs in a maze-like picture are a

@@ -50,8 +50,10 @@ SdlHost::SdlHost() {
     // would fall back to drawing off screen, and the game would run unseen.
     // Wayland only when there is a compositor to talk to, so that a missing
     // display gives our one line and no complaints of the Wayland library.
-    // (SDL_VIDEODRIVER in the environment still takes precedence.)
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "x11,wayland,KMSDRM" : "x11,KMSDRM",
+    // (SDL_VIDEODRIVER in the environment still takes precedence.)  A
+    // Windows build has its "windows" driver alone; the others are not in it.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER,
+                            std::getenv("WAYLAND_DISPLAY") ? "x11,wayland,KMSDRM,windows" : "x11,KMSDRM,windows",
                             SDL_HINT_DEFAULT);
     // Video (with its events) and audio only: the joystick, game controller
     // and sensor subsystems would make every event wait poll.

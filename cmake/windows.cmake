@@ -1,0 +1,22 @@
+# The Windows programs and the zip they are shipped in.
+
+# Linked statically, so that the zip needs no DLL beside the programs: the
+# C++ run-time, winpthreads and SDL2 are inside each .exe.  Windows
+# programs without a console window: a double-click shows the game alone.
+foreach(program kruxola controls_exe)
+  target_link_options(${program} PRIVATE -static -mwindows)
+endforeach()
+
+set(KRUXOLA_ZIP_DIR ${CMAKE_BINARY_DIR} CACHE PATH "Where the Windows zip is made")
+set(KRUXOLA_ZIP ${KRUXOLA_ZIP_DIR}/kruxola-${PROJECT_VERSION}-win64.zip)
+add_custom_command(
+  OUTPUT ${KRUXOLA_ZIP}
+  COMMAND ${CMAKE_COMMAND} -DZIP=${KRUXOLA_ZIP} -DSTAGE=${CMAKE_BINARY_DIR}/zip
+          -DPROGRAMS=$<TARGET_FILE:kruxola>$<SEMICOLON>$<TARGET_FILE:controls_exe>
+          -DREADME=${PROJECT_SOURCE_DIR}/README.md -DLICENCE=${PROJECT_SOURCE_DIR}/LICENSE
+          -P ${CMAKE_CURRENT_LIST_DIR}/win_zip.cmake
+  DEPENDS kruxola controls_exe ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+          ${CMAKE_CURRENT_LIST_DIR}/win_zip.cmake
+  COMMENT "Packing the Windows zip"
+  VERBATIM)
+add_custom_target(kruxola_zip ALL DEPENDS ${KRUXOLA_ZIP})
