@@ -3,8 +3,9 @@
 # Linked statically, so that the zip needs no DLL beside the programs: the
 # C++ run-time, winpthreads and SDL2 are inside each .exe.  Windows
 # programs without a console window: a double-click shows the game alone.
+# Release builds leave out the symbols, most of them the libraries'.
 foreach(program kruxola controls_exe)
-  target_link_options(${program} PRIVATE -static -mwindows)
+  target_link_options(${program} PRIVATE -static -mwindows $<$<CONFIG:Release,MinSizeRel>:-s>)
 endforeach()
 
 set(KRUXOLA_ZIP_DIR ${CMAKE_BINARY_DIR} CACHE PATH "Where the Windows zip is made")
@@ -20,3 +21,5 @@ add_custom_command(
   COMMENT "Packing the Windows zip"
   VERBATIM)
 add_custom_target(kruxola_zip ALL DEPENDS ${KRUXOLA_ZIP})
+# Where the zip is, for scripts that do not know the version.
+file(WRITE ${CMAKE_BINARY_DIR}/zip-name "${KRUXOLA_ZIP}\n")

@@ -10,7 +10,9 @@
 # are derived from this machine's apt sources; the machine's apt setup is
 # left as it was.
 #
-# Usage: scripts/win.sh            (JOBS=n sets the build's parallelism)
+# Usage: scripts/win.sh    JOBS=n sets the build's parallelism, KRUXOLA_WERROR=ON
+#                          makes warnings errors, KRUXOLA_NO_DEPS=1 installs
+#                          nothing (the tests, which find the tools present)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -19,7 +21,7 @@ jobs="${JOBS:-$(nproc)}"
 if [ "$jobs" -gt 8 ]; then jobs=8; fi
 toolchain="$root/cmake/mingw-w64.cmake"
 
-"$root/scripts/deps.sh" win
+[ -n "${KRUXOLA_NO_DEPS:-}" ] || "$root/scripts/deps.sh" win
 
 mkdir -p "$out"
 
@@ -113,4 +115,4 @@ cmake -S "$root" -B "$out/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUI
     -DKRUXOLA_WERROR="${KRUXOLA_WERROR:-OFF}" -DSDL2_DIR="$sdl_prefix/lib/cmake/SDL2" \
     -DKRUXOLA_FONT2CPP="$host_tools/font2cpp" -DKRUXOLA_ZIP_DIR="$out" >/dev/null
 cmake --build "$out/build" -j "$jobs" --target kruxola_zip
-find "$out" -maxdepth 1 -name 'kruxola-*-win64.zip' -newer "$out/build/CMakeCache.txt" -print
+cat "$out/build/zip-name"

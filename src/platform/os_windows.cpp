@@ -109,7 +109,6 @@ File file_of(HANDLE handle) {
     return handle == INVALID_HANDLE_VALUE ? File() : File(reinterpret_cast<std::intptr_t>(handle));
 }
 
-bool separator(wchar_t c) { return c == L'\\' || c == L'/'; }
 bool separator(char c) { return c == '\\' || c == '/'; }
 
 // ---- Looking at files ------------------------------------------------------------

@@ -6,7 +6,10 @@
 #   run_scenario.sh SCENARIO
 #
 # Needs KRUXOLA_BIN (the game), HEADLESS_DUMP and E2E_TOOL (the helpers built
-# beside the tests) in the environment.  Exit status 0 when the scenario
+# beside the tests) in the environment.  A game that is not a program of this
+# machine is run through E2E_LAUNCHER (e.g. "wine"); E2E_RUNNING, a command,
+# then says whether any program of the run is still alive (a hand-over there
+# may start a new process), and E2E_STOP, a command, ends them all.  Exit status 0 when the scenario
 # holds, 1 when not, 77 (a skip) when Xvfb cannot start at all, or when the
 # scenario freezes the clock and faketime is not installed (E2E_FAKETIME_LIB
 # may name its libfaketime.so.1).
@@ -44,6 +47,7 @@ stop_process() {
 
 cleanup() {
   stop_process "$game_pid"
+  [ -n "${E2E_STOP:-}" ] && eval "$E2E_STOP" >/dev/null 2>&1
   stop_process "$xvfb_pid"
   if [ "$keep_work" -eq 1 ]; then
     log "files kept in $work"
@@ -220,15 +224,22 @@ grep -qE '^[[:space:]]*audio[[:space:]]+none' "$scenario" && audio_driver=none
 # A copy of the game alone in a folder: the build folder's controls.exe
 # beside the built game would otherwise answer "CONTROL SETUP" where the
 # scenario has none.
+# (Its own name: kruxola here, kruxola.exe for Windows.)
+game_name="$(basename "$KRUXOLA_BIN")"
 mkdir -p "$work/bin"
-cp "$KRUXOLA_BIN" "$work/bin/kruxola"
+cp "$KRUXOLA_BIN" "$work/bin/$game_name"
 (
   cd "$work/game" &&
-    SDL_AUDIODRIVER="$audio_driver" SDL_DISKAUDIOFILE="$work/audio.raw" with_clock exec "$work/bin/kruxola"
+    # shellcheck disable=SC2086
+    SDL_AUDIODRIVER="$audio_driver" SDL_DISKAUDIOFILE="$work/audio.raw" with_clock exec ${E2E_LAUNCHER:-} \
+      "$work/bin/$game_name"
 ) >"$work/game.log" 2>&1 &
 game_pid=$!
 
-game_running() { kill -0 "$game_pid" 2>/dev/null; }
+game_running() {
+  kill -0 "$game_pid" 2>/dev/null && return 0
+  [ -n "${E2E_RUNNING:-}" ] && eval "$E2E_RUNNING"
+}
 
 # Waits until the X screen shows the headless screen after step n.
 expect_screen() {

@@ -1,0 +1,49 @@
+# Shared by the Windows tests: where the Windows build lies, and whether the
+# tools to make and run it are here.  Sourced, not run.
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+win_out="${KRUXOLA_WIN_DIR:-$root/build-win}"
+wine_prefix_cache="$win_out/wine-prefix"
+export WINEDEBUG="${WINEDEBUG:--all}"
+# No Wine window asking to install Mono or Gecko, which nothing here needs.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+
+# Skips (status 77) when a tool is missing, unless the test run has
+# installed everything and demands that all tests run.
+need_tools() {
+  local tool missing=()
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || missing+=("$tool")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ -n "${KRUXOLA_REQUIRE_ALL:-}" ]; then
+    echo "FAIL: missing ${missing[*]} (scripts/deps.sh installs them)" >&2
+    exit 1
+  fi
+  echo "SKIP: missing ${missing[*]}" >&2
+  exit 77
+}
+
+# The zip the Windows build made (scripts/win.sh writes its name).
+zip_file() {
+  local name
+  name="$(cat "$win_out/build/zip-name" 2>/dev/null)"
+  if [ -z "$name" ] || [ ! -f "$name" ]; then
+    echo "FAIL: no Windows zip in $win_out (the test win.build makes it)" >&2
+    exit 1
+  fi
+  echo "$name"
+}
+
+# A Wine prefix of this test's own, made from the cached one in an instant:
+# hard links for the system files Wine only reads, copies of the registry,
+# which it writes.  Each test has its own Wine server and desktop, so tests
+# with different screens run side by side.
+private_prefix() {
+  local prefix="$1"
+  cp -al "$wine_prefix_cache" "$prefix"
+  local reg
+  for reg in "$prefix"/*.reg; do
+    cp --remove-destination "$wine_prefix_cache/$(basename "$reg")" "$reg"
+  done
+}
