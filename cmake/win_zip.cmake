@@ -24,7 +24,7 @@ file(GLOB entries RELATIVE ${STAGE} ${STAGE}/*)
 list(SORT entries)
 file(REMOVE ${ZIP})
 # A fixed time stamp: the same programs give the same zip.
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${ZIP} --format=zip --mtime=2000-01-01T00:00:00Z -- ${entries}
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${ZIP} --format=zip "--mtime=2000-01-01 00:00:00Z" -- ${entries}
                 WORKING_DIRECTORY ${STAGE} RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "cannot write ${ZIP}")

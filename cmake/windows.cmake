@@ -23,3 +23,9 @@ add_custom_command(
 add_custom_target(kruxola_zip ALL DEPENDS ${KRUXOLA_ZIP})
 # Where the zip is, for scripts that do not know the version.
 file(WRITE ${CMAKE_BINARY_DIR}/zip-name "${KRUXOLA_ZIP}\n")
+
+# Not shipped: the program the Windows tests kill in the middle of a save.
+add_executable(save_loop tests/win/save_loop.cpp)
+target_link_libraries(save_loop PRIVATE kruxola_controls)
+target_link_options(save_loop PRIVATE -static)
+target_compile_options(save_loop PRIVATE ${KRUXOLA_WARNINGS})

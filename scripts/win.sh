@@ -114,5 +114,5 @@ fi
 cmake -S "$root" -B "$out/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DKRUXOLA_WERROR="${KRUXOLA_WERROR:-OFF}" -DSDL2_DIR="$sdl_prefix/lib/cmake/SDL2" \
     -DKRUXOLA_FONT2CPP="$host_tools/font2cpp" -DKRUXOLA_ZIP_DIR="$out" >/dev/null
-cmake --build "$out/build" -j "$jobs" --target kruxola_zip
+cmake --build "$out/build" -j "$jobs"
 cat "$out/build/zip-name"

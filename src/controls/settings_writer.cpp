@@ -38,11 +38,14 @@ struct Target {
     std::string path;
     bool exists = false;
     os::FileInfo info;
-    // Open for the whole save: the old bytes stay readable through it even
-    // after the name has been given to the new file, for putting it back.
+    // Open while the new files are written, to copy the old bytes from.
     os::File old;
     // The complete new file, until it has replaced the old one.
     std::string temporary;
+    // The old bytes as a complete file beside it, made before anything is
+    // replaced where a later replacement could fail and this file would
+    // have to be put back.
+    std::string put_back;
     // The other name reaches this very entry: written once, through it.
     bool written_with_other = false;
 };
@@ -104,11 +107,11 @@ std::uint32_t keep_ownership(const Target& t, const os::File& file) {
 // large the old file is.  The file stays private to this user until it is
 // complete, flushed to the disk and given its final owner and mode.  On
 // success t.temporary holds its name; on failure nothing of it is left.
+std::string temporary_prefix(const Target& t) { return "." + os::name_of(t.path) + "."; }
+
 std::string write_new_file(Target& t, const SavedValues* values, const SaveFault* fault) {
     const std::string folder = os::folder_of(t.path);
-    const std::string prefix = "." + os::name_of(t.path) + ".";
-    // What an earlier save left when it was killed half-way.
-    os::remove_stale_temporaries(folder, prefix);
+    const std::string prefix = temporary_prefix(t);
 
     t.temporary.clear();
     os::Error error;
@@ -174,6 +177,18 @@ std::string write_new_file(Target& t, const SavedValues* values, const SaveFault
 void discard(Target& t) {
     if (!t.temporary.empty()) os::remove(t.temporary);
     t.temporary.clear();
+    if (!t.put_back.empty()) os::remove(t.put_back);
+    t.put_back.clear();
+}
+
+// A copy of the old file to put back, made while nothing is replaced yet.
+std::string prepare_put_back(Target& t) {
+    if (!t.exists) return {};
+    std::string new_file = std::move(t.temporary);
+    const std::string failure = write_new_file(t, nullptr, nullptr);
+    t.put_back = std::move(t.temporary);
+    t.temporary = std::move(new_file);
+    return failure;
 }
 
 std::string put_in_place(Target& t, const SaveFault* fault) {
@@ -186,14 +201,13 @@ std::string put_in_place(Target& t, const SaveFault* fault) {
     return {};
 }
 
-// Puts a file back as it was before a save whose second half failed.  The
-// old bytes are still there through the file we hold open.
+// Puts a file back as it was before a save whose second half failed.
 void restore(Target& t) {
     if (!t.exists) {
         os::remove(t.path);
         return;
     }
-    if (write_new_file(t, nullptr, nullptr).empty()) put_in_place(t, nullptr);
+    if (!t.put_back.empty() && !os::replace(t.put_back, t.path)) t.put_back.clear();
 }
 
 }  // namespace
@@ -229,6 +243,10 @@ std::string save_settings(const SavedValues& values, const SaveFault* fault) {
         targets[1].written_with_other = true;
     }
 
+    // What an earlier save left when it was killed half-way; once, before
+    // this save makes temporaries of its own.
+    for (const Target& t : targets) os::remove_stale_temporaries(os::folder_of(t.path), temporary_prefix(t));
+
     // Every file is complete on the disk before the first rename, so a full
     // disk or a write error stops the save while nothing has changed yet.
     for (std::size_t i = 0; i < targets.size(); ++i) {
@@ -240,6 +258,21 @@ std::string save_settings(const SavedValues& values, const SaveFault* fault) {
         }
     }
 
+    // A file replaced while another is still to be could have to be put
+    // back; its copy is made now, while a failure still changes nothing.
+    const bool both_replaced = !targets[0].written_with_other && !targets[1].written_with_other;
+    if (both_replaced) {
+        const std::string failure = prepare_put_back(targets[0]);
+        if (!failure.empty()) {
+            for (Target& t : targets) discard(t);
+            return "Not saved: " + failure;
+        }
+    }
+
+    // Everything is copied: the old files are let go.  Windows will not
+    // rename over a file that is open anywhere, even here.
+    for (Target& t : targets) t.old.close();
+
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if (targets[i].written_with_other) continue;
         const std::string failure = put_in_place(targets[i], fault);
@@ -248,10 +281,12 @@ std::string save_settings(const SavedValues& values, const SaveFault* fault) {
             for (std::size_t j = 0; j < i; ++j) {
                 if (!targets[j].written_with_other) restore(targets[j]);
             }
+            for (Target& t : targets) discard(t);
             for (const Target& t : targets) os::flush_folder(os::folder_of(t.path));
             return "Not saved: " + failure;
         }
     }
+    for (Target& t : targets) discard(t);
     // The renames themselves survive a crash only once their folders are
     // flushed; a folder that cannot be has still been written.
     for (const Target& t : targets) os::flush_folder(os::folder_of(t.path));

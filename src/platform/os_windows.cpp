@@ -22,6 +22,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace platform::os {
 
@@ -132,6 +133,7 @@ Error fill(HANDLE handle, FileInfo& info) {
         info.mode = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
     }
     info.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    info.links = data.nNumberOfLinks > 0 ? data.nNumberOfLinks : 1;
     return {};
 }
 
@@ -461,6 +463,9 @@ Error set_size(const File& file, std::int64_t size) {
     return {};
 }
 
+// Windows has no umask: what limits a new file is the folder's access list.
+std::uint32_t default_file_mode() { return 0666; }
+
 Error set_mode(const File& file, std::uint32_t mode) {
     FILE_BASIC_INFO basic{};
     if (!::GetFileInformationByHandleEx(handle_of(file), FileBasicInfo, &basic, sizeof basic)) return last_error();
@@ -490,14 +495,75 @@ Error flush(const File& file) {
 // does); a folder itself cannot be flushed.
 Error flush_folder(const std::string&) { return {}; }
 
-Error replace(const std::string& from, const std::string& to) {
-    // MoveFileEx replaces the old file in one step on the same volume; with
-    // write-through it returns only once the change is on the disk.  Where
-    // it fails, to is still the old file.
-    if (!::MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return last_error();
+namespace {
+
+// The full name of path: ReplaceFile takes no relative ones.
+std::wstring full_name(const std::string& path) {
+    const std::wstring name = wide(path);
+    const DWORD n = ::GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return name;
+    std::wstring full(n, L'\0');
+    const DWORD written = ::GetFullPathNameW(name.c_str(), n, full.data(), nullptr);
+    if (written == 0 || written >= n) return name;
+    full.resize(written);
+    return full;
+}
+
+}  // namespace
+
+namespace {
+
+// Renames from over to in one step with the POSIX rules of Windows 10 and
+// later on NTFS: to may be open (the handles keep reading the old file).
+// Older systems and other file systems refuse the request as unknown.
+bool posix_rename(const std::wstring& from, const std::wstring& to, DWORD& code) {
+    constexpr auto FILE_RENAME_INFO_EX = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);  // FileRenameInfoEx
+    constexpr DWORD REPLACE_IF_EXISTS = 0x1;
+    constexpr DWORD POSIX_SEMANTICS = 0x2;
+    const HANDLE handle = ::CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        code = ::GetLastError();
+        return false;
     }
-    return {};
+    const std::size_t name_bytes = to.size() * sizeof(wchar_t);
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    // The flags share their place with ReplaceIfExists.
+    const DWORD flags = REPLACE_IF_EXISTS | POSIX_SEMANTICS;
+    std::memcpy(info, &flags, sizeof flags);
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(name_bytes);
+    std::memcpy(info->FileName, to.data(), name_bytes);
+    const bool done = ::SetFileInformationByHandle(handle, FILE_RENAME_INFO_EX, info, static_cast<DWORD>(buffer.size()));
+    code = done ? ERROR_SUCCESS : ::GetLastError();
+    ::CloseHandle(handle);
+    return done;
+}
+
+}  // namespace
+
+Error replace(const std::string& from, const std::string& to) {
+    const std::wstring target = full_name(to);
+    const std::wstring replacement = full_name(from);
+    // One step, even with the old file open: Windows 10 and later on NTFS.
+    DWORD code = ERROR_SUCCESS;
+    if (posix_rename(replacement, target, code)) return {};
+    if (code != ERROR_INVALID_PARAMETER && code != ERROR_NOT_SUPPORTED && code != ERROR_INVALID_FUNCTION &&
+        code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) {
+        return error_from(code);
+    }
+    // One step where nobody holds the old file open: MoveFileEx replaces it
+    // on the same volume, and with write-through returns once the change is
+    // on the disk.  Where it fails, to is still the old file.
+    if (::MoveFileExW(replacement.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return {};
+    }
+    // Otherwise Windows will not rename over a file that is open anywhere,
+    // not even with delete sharing.  ReplaceFile could, but in two steps
+    // with a moment in which the name is missing; a save that fails here
+    // keeps the old file instead.
+    return last_error();
 }
 
 Error remove(const std::string& path) {

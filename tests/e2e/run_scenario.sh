@@ -9,7 +9,9 @@
 # beside the tests) in the environment.  A game that is not a program of this
 # machine is run through E2E_LAUNCHER (e.g. "wine"); E2E_RUNNING, a command,
 # then says whether any program of the run is still alive (a hand-over there
-# may start a new process), and E2E_STOP, a command, ends them all.  Exit status 0 when the scenario
+# may start a new process), E2E_STOP, a command, ends them all, and
+# E2E_HEADLESS_CONTROLS names the control-setup program of this machine,
+# whose folder the headless host takes for the one it was started from.  Exit status 0 when the scenario
 # holds, 1 when not, 77 (a skip) when Xvfb cannot start at all, or when the
 # scenario freezes the clock and faketime is not installed (E2E_FAKETIME_LIB
 # may name its libfaketime.so.1).
@@ -82,7 +84,7 @@ headless_only="$(sed 's/#.*//' "$scenario" |
 
 # ---- The headless side --------------------------------------------------------
 mkdir -p "$work/expected" "$work/game"
-"$HEADLESS_DUMP" "$scenario" "$work/expected" || fail "the scenario does not hold on the headless host"
+CONTROLS_BIN="${E2E_HEADLESS_CONTROLS:-${CONTROLS_BIN:-}}" "$HEADLESS_DUMP" "$scenario" "$work/expected" || fail "the scenario does not hold on the headless host"
 steps=$(( $(find "$work/expected" -name 'step-*.pgm' | wc -l) - 1 ))
 ended_after=-1
 [ -f "$work/expected/ended-after" ] && ended_after="$(cat "$work/expected/ended-after")"

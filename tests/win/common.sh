@@ -36,14 +36,15 @@ zip_file() {
 }
 
 # A Wine prefix of this test's own, made from the cached one in an instant:
-# hard links for the system files Wine only reads, copies of the registry,
-# which it writes.  Each test has its own Wine server and desktop, so tests
-# with different screens run side by side.
+# hard links for the system files under drive_c, which Wine only reads,
+# copies of the registry and the other files at the top, which it rewrites
+# in place.  Each test has its own Wine server and desktop, so tests with
+# different screens run side by side.
 private_prefix() {
-  local prefix="$1"
+  local prefix="$1" file
   cp -al "$wine_prefix_cache" "$prefix"
-  local reg
-  for reg in "$prefix"/*.reg; do
-    cp --remove-destination "$wine_prefix_cache/$(basename "$reg")" "$reg"
+  for file in "$wine_prefix_cache"/* "$wine_prefix_cache"/.[!.]*; do
+    [ -f "$file" ] && cp --remove-destination "$file" "$prefix/$(basename "$file")"
   done
+  return 0
 }

@@ -3,7 +3,9 @@
 # Wine, and compares every screen with the headless host, as
 # tests/e2e/run_scenario.sh does for the Linux build.
 #
-#   wine_scenario.sh SCENARIO      (HEADLESS_DUMP and E2E_TOOL as there)
+#   wine_scenario.sh SCENARIO      (HEADLESS_DUMP and E2E_TOOL as there;
+#                                   NATIVE_CONTROLS_BIN: this machine's
+#                                   controls.exe, for the headless side)
 #
 # The zip is unpacked into a folder of its own, as a player would; the game
 # runs in the scenario's folder and finds controls.exe there.
@@ -24,19 +26,22 @@ trap finish EXIT
 
 private_prefix "$WINEPREFIX"
 unzip -q "$zip" -d "$work/zip"
+# A scenario without the control-setup program has none anywhere: the game
+# would find the one beside itself.
+grep -qE '^[[:space:]]*controls([[:space:]]|$)' "$1" || rm "$work/zip/controls.exe"
 
 # The two programs of this run, and only they: every process of this
 # prefix is ours, and the others (Wine's own services) are not the game.
 wine_programs_running() {
   local pid
   for pid in /proc/[0-9]*; do
-    tr '\0' '\n' <"$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
-    tr '\0' '\n' <"$pid/cmdline" 2>/dev/null | head -1 | grep -qiE '(kruxola|controls)\.exe$' && return 0
+    { tr '\0' '\n' <"$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX"; } 2>/dev/null || continue
+    { tr '\0' '\n' <"$pid/cmdline" | head -1 | grep -qiE '(kruxola|controls)\.exe$'; } 2>/dev/null && return 0
   done
   return 1
 }
 export -f wine_programs_running
 
 KRUXOLA_BIN="$work/zip/kruxola.exe" CONTROLS_BIN="$work/zip/controls.exe" E2E_LAUNCHER=wine \
-  E2E_RUNNING=wine_programs_running E2E_STOP="wineserver -k" E2E_SCREEN_TIMEOUT="${E2E_SCREEN_TIMEOUT:-30}" \
+  E2E_HEADLESS_CONTROLS="${NATIVE_CONTROLS_BIN:-}" E2E_RUNNING=wine_programs_running E2E_STOP="wineserver -k" E2E_SCREEN_TIMEOUT="${E2E_SCREEN_TIMEOUT:-30}" \
   bash "$root/tests/e2e/run_scenario.sh" "$1"

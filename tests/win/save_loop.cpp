@@ -1,0 +1,47 @@
+// Saves the settings of the current folder again and again, the way the
+// control-setup program does, so that a test can kill it in the middle of a
+// save and look at what is left.
+//
+//   save_loop once A|B     one save of the values A or B, then status 0
+//   save_loop loop         A, B, A, B, ... until killed; "saving" on
+//                          standard output before the first
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "controls/settings_writer.hpp"
+
+namespace {
+
+controls::SavedValues values(char which) {
+    controls::SavedValues v;
+    v.control_setting = which == 'A' ? 1 : 2;
+    v.computer_level = which == 'A' ? 3 : 2;
+    v.first_name = std::string(controls::NAME_LENGTH, which);
+    v.second_name = std::string(controls::NAME_LENGTH, static_cast<char>(which + 'a' - 'A'));
+    return v;
+}
+
+bool save(char which) {
+    const std::string failure = controls::save_settings(values(which));
+    if (failure.empty()) return true;
+    std::fprintf(stderr, "save_loop: %s\n", failure.c_str());
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "once") == 0 && (argv[2][0] == 'A' || argv[2][0] == 'B')) {
+        return save(argv[2][0]) ? 0 : 1;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "loop") == 0) {
+        std::printf("saving\n");
+        std::fflush(stdout);
+        for (unsigned long i = 0;; ++i) {
+            if (!save(i % 2 == 0 ? 'A' : 'B')) return 1;
+        }
+    }
+    std::fprintf(stderr, "usage: save_loop once A|B | loop\n");
+    return 2;
+}
