@@ -46,5 +46,7 @@ private_prefix() {
   for file in "$wine_prefix_cache"/* "$wine_prefix_cache"/.[!.]*; do
     [ -f "$file" ] && cp --remove-destination "$file" "$prefix/$(basename "$file")"
   done
-  return 0
+  # A copy is taken for a new prefix and brought up to date again at its
+  # first program, while that program starts; the cache is up to date.
+  echo disable >"$prefix/.update-timestamp"
 }

@@ -32,11 +32,18 @@ grep -qE '^[[:space:]]*controls([[:space:]]|$)' "$1" || rm "$work/zip/controls.e
 
 # The two programs of this run, and only they: every process of this
 # prefix is ours, and the others (Wine's own services) are not the game.
+# Looked for during a second: in a hand-over the old program may be gone
+# before the new one shows its name.
 wine_programs_running() {
-  local pid
-  for pid in /proc/[0-9]*; do
-    { tr '\0' '\n' <"$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX"; } 2>/dev/null || continue
-    { tr '\0' '\n' <"$pid/cmdline" | head -1 | grep -qiE '(kruxola|controls)\.exe$'; } 2>/dev/null && return 0
+  local pid try
+  for try in 1 2 3 4 5 6 7 8 9 10; do
+    for pid in /proc/[0-9]*; do
+      { tr '\0' '\n' <"$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX"; } 2>/dev/null || continue
+      # Any argument: a program Wine has just started is still named after
+      # Wine's loader, with the .exe after it.
+      { tr '\0' '\n' <"$pid/cmdline" | grep -qiE '(kruxola|controls)\.exe$'; } 2>/dev/null && return 0
+    done
+    sleep 0.1
   done
   return 1
 }
