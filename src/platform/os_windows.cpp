@@ -315,6 +315,10 @@ std::string current_folder() {
     return narrow(here);
 }
 
+// Windows owners are security identifiers, not numbers: no file here has a
+// numeric owner either (FileInfo::owner is -1).
+std::int64_t user_id() { return -1; }
+
 // ---- Reading --------------------------------------------------------------------
 
 File open_for_reading(const std::string& path, Error& error) {
