@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs: `deps.sh play` for building and
-# playing the game, `deps.sh test` (the default) for that and everything the
-# tests, benchmarks and other builds use.  Only what is missing is installed;
+# playing the game, `deps.sh web` for the web build, `deps.sh test` (the
+# default) for all that and everything the tests, benchmarks and other builds
+# use.  Only what is missing is installed;
 # sudo is used when not running as root.
 set -euo pipefail
 
@@ -21,11 +22,26 @@ test_packages=(
   clang libclang-rt-dev
 )
 
+# The web build: emscripten (with node to run it) and zlib for the font tool.
+web_packages=(
+  build-essential cmake zlib1g-dev console-data
+  emscripten nodejs
+)
+# The browser tests on top of that (their npm packages: tests/web/setup.sh).
+web_test_packages=(
+  chromium
+)
+
 case "$task" in
   play) packages=("${play_packages[@]}") ;;
-  test) packages=("${play_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [play|test]" >&2; exit 2 ;;
+  web) packages=("${web_packages[@]}") ;;
+  test) packages=("${play_packages[@]}" "${test_packages[@]}" "${web_packages[@]}" "${web_test_packages[@]}") ;;
+  *) echo "usage: $0 [play|web|test]" >&2; exit 2 ;;
 esac
+# npm comes with some builds of node; Debian's own node has it apart.
+if [ "$task" = test ] && ! command -v npm >/dev/null; then
+  packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
