@@ -146,40 +146,57 @@ async function checkTones(page, d, expected) {
   }
 }
 
+// The headless host's screens for the scenario, in a new folder.
+function headlessScreens(file) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), `kruxola-web-${path.basename(file, '.e2e')}-`));
+  const dump = childProcess.spawnSync(process.env.HEADLESS_DUMP, [file, work], {stdio: 'inherit'});
+  if (dump.status !== 0) throw new Error('the scenario does not hold on the headless host');
+  const endedFile = path.join(work, 'ended-after');
+  const endedAfter = fs.existsSync(endedFile) ? Number(fs.readFileSync(endedFile, 'utf8')) : -1;
+  const screen = (n) => b.readPgm(path.join(work, `step-${String(n).padStart(3, '0')}.pgm`));
+  return {dir: work, endedAfter, screen, remove: () => fs.rmSync(work, {recursive: true, force: true})};
+}
+
+// Plays the steps, each followed by the headless host's screen on the canvas
+// (while the program runs).
+async function playSteps(page, scenario, expected) {
+  for (let i = 0; i < scenario.steps.length; i++) {
+    await play(page, scenario.steps[i]);
+    if (expected.endedAfter >= 0 && i + 1 >= expected.endedAfter) continue;  // the page says so instead
+    await b.expectCanvas(page, expected.screen(i + 1), `step ${i + 1} (line ${scenario.steps[i].line})`);
+  }
+}
+
+// The page's options for the scenario's set-up.
+function pageOptions(scenario) {
+  const screen = setupArg(scenario, 'screen');
+  const clock = setupArg(scenario, 'clock');
+  const audio = setupArg(scenario, 'audio');
+  return {
+    width: screen ? Number(screen[0]) : 640,
+    height: screen ? Number(screen[1]) : 480,
+    frozenAt: clock ? clock[1] : null,
+    noAudio: audio !== null && audio[0] === 'none',
+    files: recordFiles(scenario),
+  };
+}
+
 async function run(file) {
   const name = path.basename(file, '.e2e');
   const scenario = readScenario(file);
   for (const d of [...scenario.setup, ...scenario.steps]) {
     if (['program', 'close', 'signal'].includes(d.verb)) throw new Error(`line ${d.line}: ${d.verb} has no page to act on`);
   }
-  const work = fs.mkdtempSync(path.join(os.tmpdir(), `kruxola-web-${name}-`));
-  const expectedDir = path.join(work, 'expected');
-  fs.mkdirSync(expectedDir);
-  const dump = childProcess.spawnSync(process.env.HEADLESS_DUMP, [file, expectedDir], {stdio: 'inherit'});
-  if (dump.status !== 0) throw new Error('the scenario does not hold on the headless host');
-  const endedFile = path.join(expectedDir, 'ended-after');
-  const endedAfter = fs.existsSync(endedFile) ? Number(fs.readFileSync(endedFile, 'utf8')) : -1;
+  const expected = headlessScreens(file);
+  const expectedDir = expected.dir;
+  const endedAfter = expected.endedAfter;
 
-  const screen = setupArg(scenario, 'screen');
-  const clock = setupArg(scenario, 'clock');
-  const audio = setupArg(scenario, 'audio');
   const {server, url} = await b.startServer(process.env.WEB_DIR);
   const browser = await b.launch();
   try {
-    const {page, errors} = await b.openPage(browser, url, {
-      width: screen ? Number(screen[0]) : 640,
-      height: screen ? Number(screen[1]) : 480,
-      frozenAt: clock ? clock[1] : null,
-      noAudio: audio !== null && audio[0] === 'none',
-      files: recordFiles(scenario),
-    });
-    const stepFile = (n) => path.join(expectedDir, `step-${String(n).padStart(3, '0')}.pgm`);
-    await b.expectCanvas(page, b.readPgm(stepFile(0)), 'the first screen');
-    for (let i = 0; i < scenario.steps.length; i++) {
-      await play(page, scenario.steps[i]);
-      if (endedAfter >= 0 && i + 1 >= endedAfter) continue;  // the program is over: the page says so instead
-      await b.expectCanvas(page, b.readPgm(stepFile(i + 1)), `step ${i + 1} (line ${scenario.steps[i].line})`);
-    }
+    const {page, errors} = await b.openPage(browser, url, pageOptions(scenario));
+    await b.expectCanvas(page, expected.screen(0), 'the first screen');
+    await playSteps(page, scenario, expected);
     for (const d of scenario.checks) {
       if (d.verb === 'exit') {
         const status = Number(d.args[0]);
@@ -201,11 +218,11 @@ async function run(file) {
   } finally {
     await browser.close();
     server.close();
-    fs.rmSync(work, {recursive: true, force: true});
+    expected.remove();
   }
 }
 
-module.exports = {readScenario, recordFiles, KEY_CODES};
+module.exports = {readScenario, recordFiles, headlessScreens, playSteps, pageOptions, play, KEY_CODES};
 
 if (require.main === module) {
   run(process.argv[2]).then(() => process.exit(0), (e) => {

@@ -30,7 +30,7 @@ mergeInto(LibraryManager.library, {
     installed: false,
 
     // The state the tests and the page's own script read.
-    status: {ready: false, storage: 'loading', saves: 0, presents: 0, ended: null, runs: 0},
+    status: {ready: false, storage: 'loading', saves: 0, unsaved: false, presents: 0, ended: null, runs: 0},
 
     EVENT_KEY: 1, EVENT_MOVE: 2, EVENT_BUTTON: 3,
     PAGE_SHIFT_LEFT: 1, PAGE_SHIFT_RIGHT: 2, PAGE_CTRL: 4, PAGE_ALT: 8,
@@ -93,6 +93,7 @@ mergeInto(LibraryManager.library, {
 
     save: function() {
       if (!KX.persistent) return;
+      KX.status.unsaved = true;
       if (KX.saving) {
         KX.saveAgain = true;
         return;
@@ -108,6 +109,8 @@ mergeInto(LibraryManager.library, {
         if (KX.saveAgain) {
           KX.saveAgain = false;
           KX.save();
+        } else {
+          KX.status.unsaved = false;
         }
       });
     },
