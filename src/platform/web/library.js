@@ -30,7 +30,12 @@ mergeInto(LibraryManager.library, {
     installed: false,
 
     // The state the tests and the page's own script read.
-    status: {ready: false, storage: 'loading', saves: 0, unsaved: false, presents: 0, ended: null, runs: 0},
+    status: {
+      ready: false, storage: 'loading', saves: 0, unsaved: false, ended: null, runs: 0,
+      // Programs started (each hand-over starts one), pictures shown and
+      // when (performance.now()): what the page's figures are measured by.
+      starts: 0, presents: 0, firstPresentAt: null, lastPresentAt: null,
+    },
 
     EVENT_KEY: 1, EVENT_MOVE: 2, EVENT_BUTTON: 3,
     PAGE_SHIFT_LEFT: 1, PAGE_SHIFT_RIGHT: 2, PAGE_CTRL: 4, PAGE_ALT: 8,
@@ -274,6 +279,9 @@ mergeInto(LibraryManager.library, {
       window.kruxola = {
         status: KX.status,
         readFile: function(name) { return Array.from(FS.readFile(KX.folder + '/' + name)); },
+        heapInUse: function() { return Module['_kx_heap_in_use'](); },
+        memoryBytes: function() { return HEAP8.length; },
+        asleep: function() { return KX.wake !== null || KX.ended !== null; },
       };
       KX.status.ready = true;
     },
@@ -357,7 +365,10 @@ mergeInto(LibraryManager.library, {
   },
 
   kx_clear_events__deps: ['$KX'],
-  kx_clear_events: function() { KX.queue.length = 0; },
+  kx_clear_events: function() {
+    KX.queue.length = 0;
+    KX.status.starts++;
+  },
 
   kx_wait__deps: ['$KX'],
   kx_wait: function(timeout) {
@@ -380,6 +391,9 @@ mergeInto(LibraryManager.library, {
   kx_present: function(pixels) {
     KX.image.data.set(HEAPU8.subarray(pixels, pixels + 640 * 480 * 4));
     KX.context.putImageData(KX.image, 0, 0);
+    var at = performance.now();
+    if (KX.status.firstPresentAt === null) KX.status.firstPresentAt = at;
+    KX.status.lastPresentAt = at;
     KX.status.presents++;
   },
 

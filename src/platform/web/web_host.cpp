@@ -1,6 +1,7 @@
 #include "platform/web/web_host.hpp"
 
 #include <emscripten.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -158,3 +159,6 @@ std::optional<std::string> WebHost::take_hand_over() {
 }
 
 }  // namespace platform::web
+
+// Bytes of the heap in use, for the page's memory figures.
+extern "C" EMSCRIPTEN_KEEPALIVE int kx_heap_in_use() { return static_cast<int>(mallinfo().uordblks); }
