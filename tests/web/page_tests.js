@@ -5,6 +5,7 @@
 //   node page_tests.js keys             the game's keys do not scroll or navigate; the browser's stay its own
 //   node page_tests.js resize           every window size shows the picture by a whole factor, crisp, centred
 //   node page_tests.js storage_blocked  blocked storage: said once, and the game plays on empty files
+//   node page_tests.js fullscreen       Alt+Enter and the button: full screen and back, unseen by the program
 //
 // Screens are compared with the headless host's, as in scenario.js; the
 // environment is the same.
@@ -224,7 +225,47 @@ async function storageBlocked(browser, url) {
   check(times === 1, `the page says it ${times} times`);
 }
 
-const CHECKS = {reload, play_again: playAgain, keys, resize, storage_blocked: storageBlocked};
+// Alt+Enter and the button switch to full screen and back; the program sees
+// neither, and the picture is laid out afresh for the screen.
+async function fullscreen(browser, url) {
+  const c = scenario('key Down\n');
+  const {page} = await b.openPage(browser, url, c.options);
+  await b.expectCanvas(page, c.expected.screen(0), 'the first screen');
+  const state = () => page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return {full: document.fullscreenElement !== null, width: r.width, innerWidth, innerHeight,
+            bar: getComputedStyle(document.getElementById('bar')).display};
+  });
+  const until = async (full, what) => {
+    const deadline = Date.now() + b.SCREEN_TIMEOUT_MS;
+    for (;;) {
+      const now = await state();
+      if (now.full === full) return now;
+      if (Date.now() > deadline) throw new Error(`${what}: full screen is ${now.full}`);
+      await b.sleep(50);
+    }
+  };
+  await page.keyboard.down('AltLeft');
+  await page.keyboard.press('Enter');
+  await page.keyboard.up('AltLeft');
+  const on = await until(true, 'Alt+Enter');
+  check(on.bar === 'none', 'the bar below the picture stays in full screen');
+  const k = Math.max(1, Math.floor(Math.min(on.innerWidth / 640, on.innerHeight / 480)));
+  check(on.width === 640 * k, `in full screen (${on.innerWidth} x ${on.innerHeight}) the picture is ${on.width} wide`);
+  await page.keyboard.down('AltLeft');
+  await page.keyboard.press('Enter');
+  await page.keyboard.up('AltLeft');
+  await until(false, 'Alt+Enter again');
+  await page.click('#fullscreen');
+  await until(true, 'the full-screen button');
+  await page.evaluate(() => document.exitFullscreen());
+  await until(false, 'leaving full screen');
+  // The program saw none of it: its screen is unchanged, and it still takes keys.
+  await b.expectCanvas(page, c.expected.screen(0), 'after full screen and back');
+  await s.playSteps(page, c.parsed, c.expected);
+}
+
+const CHECKS = {reload, play_again: playAgain, keys, resize, storage_blocked: storageBlocked, fullscreen};
 
 async function main(name) {
   const test = CHECKS[name];

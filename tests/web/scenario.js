@@ -154,7 +154,8 @@ function headlessScreens(file) {
   const endedFile = path.join(work, 'ended-after');
   const endedAfter = fs.existsSync(endedFile) ? Number(fs.readFileSync(endedFile, 'utf8')) : -1;
   const screen = (n) => b.readPgm(path.join(work, `step-${String(n).padStart(3, '0')}.pgm`));
-  return {dir: work, endedAfter, screen, remove: () => fs.rmSync(work, {recursive: true, force: true})};
+  const pointer = fs.readFileSync(path.join(work, 'pointer.txt'), 'utf8').trim().split('\n');
+  return {dir: work, endedAfter, screen, pointer, remove: () => fs.rmSync(work, {recursive: true, force: true})};
 }
 
 // Plays the steps, each followed by the headless host's screen on the canvas
@@ -163,7 +164,22 @@ async function playSteps(page, scenario, expected) {
   for (let i = 0; i < scenario.steps.length; i++) {
     await play(page, scenario.steps[i]);
     if (expected.endedAfter >= 0 && i + 1 >= expected.endedAfter) continue;  // the page says so instead
-    await b.expectCanvas(page, expected.screen(i + 1), `step ${i + 1} (line ${scenario.steps[i].line})`);
+    const what = `step ${i + 1} (line ${scenario.steps[i].line})`;
+    await b.expectCanvas(page, expected.screen(i + 1), what);
+    await expectPointer(page, expected.pointer[i + 1], what);
+  }
+}
+
+// The page's pointer over the picture is shown or hidden as the headless
+// host's is.
+async function expectPointer(page, want, what) {
+  const deadline = Date.now() + b.SCREEN_TIMEOUT_MS;
+  for (;;) {
+    const cursor = await page.$eval('#stage', (e) => getComputedStyle(e).cursor);
+    const got = cursor === 'none' ? 'hidden' : 'shown';
+    if (got === want) return;
+    if (Date.now() > deadline) throw new Error(`${what}: the pointer is ${got} (cursor ${cursor}), not ${want}`);
+    await b.sleep(30);
   }
 }
 
@@ -196,6 +212,7 @@ async function run(file) {
   try {
     const {page, errors} = await b.openPage(browser, url, pageOptions(scenario));
     await b.expectCanvas(page, expected.screen(0), 'the first screen');
+    await expectPointer(page, expected.pointer[0], 'the first screen');
     await playSteps(page, scenario, expected);
     for (const d of scenario.checks) {
       if (d.verb === 'exit') {

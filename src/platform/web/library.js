@@ -47,6 +47,8 @@ mergeInto(LibraryManager.library, {
     // left out, so that no harmonic folds back below the Nyquist frequency
     // and the tone stays as clean as the desktop's.
     TONE_TOP_HZ: 10000,
+    // How far the sound device's clock may lag behind the program's.
+    TONE_CATCH_UP: 0.05,
 
     element: function(id) { return document.getElementById(id); },
 
@@ -172,8 +174,8 @@ mergeInto(LibraryManager.library, {
     },
 
     onKeyDown: function(e) {
-      KX.gesture();
       if (KX.ended !== null) {
+        KX.gesture();
         if (e.code === 'Enter' || e.code === 'NumpadEnter' || e.code === 'Space') {
           e.preventDefault();
           if (!e.repeat) KX.restart();
@@ -184,14 +186,18 @@ mergeInto(LibraryManager.library, {
       if (e.code === 'Enter' && e.altKey) {
         e.preventDefault();
         if (!e.repeat) KX.toggleFullscreen();
+        KX.gesture();
         return;
       }
       if (e.code === 'ShiftLeft') KX.shiftLeft = true;
       if (e.code === 'ShiftRight') KX.shiftRight = true;
       var index = KX.keys.get(e.code);
-      if (index === undefined) return;
-      if (KX.keepsFromPage(e)) e.preventDefault();
-      KX.push([KX.EVENT_KEY, index, KX.modifiers(e), 0, 0]);
+      if (index !== undefined) {
+        if (KX.keepsFromPage(e)) e.preventDefault();
+        KX.push([KX.EVENT_KEY, index, KX.modifiers(e), 0, 0]);
+      }
+      // After the key is taken: making the sound device may take a while.
+      KX.gesture();
     },
 
     onKeyUp: function(e) {
@@ -221,12 +227,13 @@ mergeInto(LibraryManager.library, {
 
     onMouseButton: function(e) {
       if (!KX.onStage(e)) return;
+      if (KX.ended === null) {
+        // No text selection, no middle-button scrolling, no focus moving.
+        e.preventDefault();
+        var p = KX.surfacePoint(e);
+        KX.push([KX.EVENT_BUTTON, e.button, e.type === 'mousedown' ? 1 : 0, p[0], p[1]]);
+      }
       KX.gesture();
-      if (KX.ended !== null) return;
-      // No text selection, no middle-button scrolling, no focus moving.
-      e.preventDefault();
-      var p = KX.surfacePoint(e);
-      KX.push([KX.EVENT_BUTTON, e.button, e.type === 'mousedown' ? 1 : 0, p[0], p[1]]);
     },
 
     toggleFullscreen: function() {
@@ -316,11 +323,22 @@ mergeInto(LibraryManager.library, {
     },
 
     tone: function(hz, ms) {
+      // A tone started by the very key or click that may start the sound.
+      if (KX.audio === null && hz > 0) KX.gesture();
       var ctx = KX.audio;
       if (!ctx) return;
       var t = ctx.currentTime;
-      // A new tone replaces whatever is left of the one before.
-      KX.silence(t);
+      var v = KX.voice;
+      if (v && hz > 0 && v.end > t && v.end - t < KX.TONE_CATCH_UP) {
+        // The program starts a tone when its own clock says the one before
+        // is over; the sound device's clock may lag a few milliseconds
+        // behind.  The new tone follows the old one whole.
+        t = v.end;
+        KX.voice = null;
+      } else {
+        // A new tone replaces whatever is left of the one before.
+        KX.silence(t);
+      }
       if (hz <= 0 || ms <= 0) return;
       var end = t + ms / 1000;
       var ramp = Math.min(KX.TONE_RAMP, ms / 2000);
