@@ -173,6 +173,8 @@ async function resize(browser, url) {
     {width: 2000, height: 1000, dpr: 1, scale: 2},
     {width: 1000, height: 1500, dpr: 1, scale: 1},
     {width: 960, height: 720, dpr: 2, scale: 3},  // 1920 x 1440 device pixels
+    {width: 700, height: 500, dpr: 1.5, scale: 1},
+    {width: 1100, height: 800, dpr: 1.25, scale: 2},
   ];
   for (const c of CASES) {
     await page.setViewport({width: c.width, height: c.height + b.BAR_HEIGHT, deviceScaleFactor: c.dpr});
