@@ -40,7 +40,7 @@ fi
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 emcmake cmake -S "$root" -B "$out/tree" -DCMAKE_BUILD_TYPE=Release \
   -DKRUXOLA_FONT_CPP="$out/tree/font_data.cpp" -DKRUXOLA_WEB_OUTPUT="$out" >/dev/null
-cmake --build "$out/tree" -j "$jobs" --target kruxola_web
+cmake --build "$out/tree" -j "$jobs" --target kruxola_page
 
 echo "Built $out/index.html"
 if [ "$serve" -eq 1 ]; then
