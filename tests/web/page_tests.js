@@ -2,7 +2,8 @@
 //
 //   node page_tests.js reload           settings saved by the control-setup program survive a reload
 //   node page_tests.js play_again       the page says the program ended, and starts it again
-//   node page_tests.js keys             the game's keys do not scroll or navigate; the browser's stay its own
+//   node page_tests.js keys             the game's keys do not scroll or navigate, the browser's stay its own;
+//                                       no context menu over the picture
 //   node page_tests.js resize           every window size shows the picture by a whole factor, crisp, centred
 //   node page_tests.js storage_blocked  blocked storage: said once, and the game plays on empty files
 //   node page_tests.js fullscreen       Alt+Enter and the button: full screen and back, unseen by the program
@@ -131,7 +132,16 @@ async function keys(browser, url) {
     await page.keyboard.up(code);
     if (held) await page.keyboard.up(held);
   }
+  // A right click on the picture opens no menu (the game has the button).
+  await page.evaluate(() => {
+    window.__menus = [];
+    window.addEventListener('contextmenu', (e) => window.__menus.push(e.defaultPrevented));
+  });
+  const middle = await b.pagePoint(page, 320, 240);
+  await page.mouse.click(middle.x, middle.y, {button: 'right'});
   await b.sleep(200);
+  const menus = await page.evaluate(() => window.__menus);
+  check(menus.length === 1 && menus[0] === true, `the context menu over the picture: ${JSON.stringify(menus)}`);
   const seen = await page.evaluate(() => ({
     prevented: window.__prevented, scroll: [window.scrollX, window.scrollY], href: location.href,
     history: history.length,

@@ -72,6 +72,9 @@ mergeInto(LibraryManager.library, {
         } else {
           KX.persistent = true;
           KX.status.storage = 'persistent';
+          // Asks the browser not to clear the settings when it runs short of
+          // room; a refusal changes nothing else.
+          if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function() {});
         }
         KX.prepared();
         removeRunDependency('kx-settings');
