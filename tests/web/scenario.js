@@ -15,16 +15,42 @@ const os = require('os');
 const path = require('path');
 const b = require('./browser.js');
 
-// X keysym names as the scenarios write them, and the key position each is
-// (KeyboardEvent.code); the keypad as with Num Lock off.
+// X keysym names as the scenarios write them (support/script.cpp), and the
+// key position each is (KeyboardEvent.code); the keypad as with Num Lock
+// off.
 const KEY_CODES = {
-  Escape: 'Escape', Return: 'Enter', space: 'Space', Tab: 'Tab', BackSpace: 'Backspace',
-  KP_Home: 'Numpad7', KP_Up: 'Numpad8', KP_Prior: 'Numpad9', KP_Left: 'Numpad4', KP_Begin: 'Numpad5',
-  KP_Right: 'Numpad6', KP_End: 'Numpad1', KP_Down: 'Numpad2', KP_Next: 'Numpad3', KP_Insert: 'Numpad0',
-  KP_Enter: 'NumpadEnter', Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight',
+  Escape: 'Escape', minus: 'Minus', equal: 'Equal', BackSpace: 'Backspace', Tab: 'Tab',
+  bracketleft: 'BracketLeft', bracketright: 'BracketRight', Return: 'Enter', Control_L: 'ControlLeft',
+  semicolon: 'Semicolon', apostrophe: 'Quote', grave: 'Backquote', Shift_L: 'ShiftLeft', backslash: 'Backslash',
+  comma: 'Comma', period: 'Period', slash: 'Slash', Shift_R: 'ShiftRight', KP_Multiply: 'NumpadMultiply',
+  Alt_L: 'AltLeft', space: 'Space', Caps_Lock: 'CapsLock', Num_Lock: 'NumLock', Scroll_Lock: 'ScrollLock',
+  KP_Home: 'Numpad7', KP_Up: 'Numpad8', KP_Prior: 'Numpad9', KP_Subtract: 'NumpadSubtract', KP_Left: 'Numpad4',
+  KP_Begin: 'Numpad5', KP_Right: 'Numpad6', KP_Add: 'NumpadAdd', KP_End: 'Numpad1', KP_Down: 'Numpad2',
+  KP_Next: 'Numpad3', KP_Insert: 'Numpad0', KP_Delete: 'NumpadDecimal', F11: 'F11', F12: 'F12',
+  KP_Enter: 'NumpadEnter', Control_R: 'ControlRight', KP_Divide: 'NumpadDivide', Alt_R: 'AltRight',
+  Home: 'Home', Up: 'ArrowUp', Prior: 'PageUp', Left: 'ArrowLeft', Right: 'ArrowRight', End: 'End',
+  Down: 'ArrowDown', Next: 'PageDown', Insert: 'Insert', Delete: 'Delete', Super_L: 'MetaLeft',
+  Super_R: 'MetaRight', Menu: 'ContextMenu',
 };
 for (const c of 'abcdefghijklmnopqrstuvwxyz') KEY_CODES[c] = 'Key' + c.toUpperCase();
-for (const d of '0123456789') KEY_CODES[d] = 'Digit' + d;
+for (const d of '0123456789') {
+  KEY_CODES[d] = 'Digit' + d;
+  KEY_CODES['KP_' + d] = 'Numpad' + d;
+}
+for (let f = 1; f <= 10; f++) KEY_CODES['F' + f] = 'F' + f;
+// The modifiers a key name may be prefixed with, as the key held down.
+const MODIFIER_KEYS = [['shift+', 'ShiftLeft'], ['rshift+', 'ShiftRight'], ['ctrl+', 'ControlLeft'], ['alt+', 'AltLeft']];
+
+// Forms of the input language that only the headless host can play: inputs
+// at one instant, keys by scan code, files changed between steps, a fourth
+// button.
+function headlessOnly(d, text) {
+  if (/(^|\s);(\s|$)/.test(text)) return 'inputs joined on one line';
+  if (['write', 'remove'].includes(d.verb)) return 'a file changed between steps';
+  if (d.args.some((a) => a.startsWith('scan='))) return 'a key by its scan code';
+  if (d.args.includes('fourth')) return 'a fourth button';
+  return null;
+}
 
 function unescape(text) {
   return text.replace(/\\(x[0-9A-Fa-f]{2}|s|.)/g, (_, e) => {
@@ -37,11 +63,15 @@ function unescape(text) {
 function readScenario(file) {
   const scenario = {setup: [], steps: [], checks: []};
   const SETUP = ['record', 'program', 'screen', 'audio', 'controls', 'clock'];
-  const STEPS = ['key', 'move', 'click', 'press', 'release', 'wait', 'close', 'signal'];
+  const STEPS = ['key', 'move', 'click', 'press', 'release', 'wait', 'close', 'signal', 'write', 'remove'];
   fs.readFileSync(file, 'utf8').split('\n').forEach((line, i) => {
-    const words = line.replace(/#.*/, '').trim().split(/\s+/).filter((w) => w !== '');
+    const text = line.replace(/#.*/, '').trim();
+    const words = text.split(/\s+/).filter((w) => w !== '');
     if (words.length === 0) return;
     const d = {line: i + 1, verb: words[0], args: words.slice(1)};
+    const only = headlessOnly(d, text);
+    if (only !== null) throw new Error(`line ${d.line} is for the headless host only (${only}): ${text}`);
+    if (d.verb === 'folder') throw new Error(`line ${d.line}: the page has no folders: ${text}`);
     if (SETUP.includes(d.verb)) scenario.setup.push(d);
     else if (STEPS.includes(d.verb)) scenario.steps.push(d);
     else scenario.checks.push(d);
@@ -76,10 +106,14 @@ async function play(page, d) {
     case 'key': {
       let name = d.args[0];
       const held = [];
-      for (const [prefix, key] of [['shift+', 'ShiftLeft'], ['alt+', 'AltLeft']]) {
-        if (name.startsWith(prefix)) {
-          held.push(key);
-          name = name.slice(prefix.length);
+      for (let again = true; again;) {
+        again = false;
+        for (const [prefix, key] of MODIFIER_KEYS) {
+          if (name.startsWith(prefix)) {
+            held.push(key);
+            name = name.slice(prefix.length);
+            again = true;
+          }
         }
       }
       const code = KEY_CODES[name];
@@ -98,7 +132,7 @@ async function play(page, d) {
     case 'press':
     case 'release': {
       const p = await b.pagePoint(page, Number(d.args[0]), Number(d.args[1]));
-      const button = d.args[2] === 'right' ? 'right' : 'left';
+      const button = {right: 'right', middle: 'middle'}[d.args[2]] || 'left';
       await mouse.move(p.x, p.y);
       if (d.verb !== 'release') await mouse.down({button});
       if (d.verb !== 'press') await mouse.up({button});
