@@ -17,12 +17,16 @@ const path = require('path');
 const b = require('./browser.js');
 const s = require('./scenario.js');
 
-// A scenario written for the occasion, with the headless host's screens.
+// A scenario written for the occasion, with the headless host's screens;
+// its folders go when the check is over.
+const made = [];
 function scenario(text) {
-  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'kruxola-web-page-')), 'case.e2e');
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kruxola-web-page-'));
+  const file = path.join(folder, 'case.e2e');
   fs.writeFileSync(file, text);
   const parsed = s.readScenario(file);
   const expected = s.headlessScreens(file);
+  made.push(folder, expected.dir);
   return {parsed, expected, options: s.pageOptions(parsed), file};
 }
 
@@ -290,6 +294,7 @@ async function main(name) {
   } finally {
     await browser.close();
     server.close();
+    for (const folder of made) fs.rmSync(folder, {recursive: true, force: true});
   }
 }
 

@@ -16,6 +16,7 @@ mergeInto(LibraryManager.library, {
     timer: null,
     shiftLeft: false,
     shiftRight: false,
+    buttonsDown: 0,  // a bit per MouseEvent.button pressed on the picture
     pointerVisible: false,
     audio: null,
     voice: null,
@@ -229,12 +230,16 @@ mergeInto(LibraryManager.library, {
     },
 
     onMouseButton: function(e) {
-      if (!KX.onStage(e)) return;
+      // A release counts wherever it happens, as the window's would: the
+      // button may have been dragged off the picture while held.
+      var press = e.type === 'mousedown';
+      if (press ? !KX.onStage(e) : !(KX.buttonsDown & (1 << e.button))) return;
+      if (press) KX.buttonsDown |= 1 << e.button; else KX.buttonsDown &= ~(1 << e.button);
       if (KX.ended === null) {
         // No text selection, no middle-button scrolling, no focus moving.
         e.preventDefault();
         var p = KX.surfacePoint(e);
-        KX.push([KX.EVENT_BUTTON, e.button, e.type === 'mousedown' ? 1 : 0, p[0], p[1]]);
+        KX.push([KX.EVENT_BUTTON, e.button, press ? 1 : 0, p[0], p[1]]);
       }
       KX.gesture();
     },

@@ -53,7 +53,7 @@ void run(const Program& first, std::span<const Program> programs, void (*fresh_p
     std::array<char, 256> folder{};
     const int length = kx_settings_folder(folder.data(), static_cast<int>(folder.size()));
     if (length <= 0 || length >= static_cast<int>(folder.size()) || ::chdir(folder.data()) != 0) {
-        std::fprintf(stderr, "kruxola: no settings folder; playing in %s\n", "/");
+        std::fputs("kruxola: no settings folder; the files are kept in the page's root folder\n", stderr);
     }
     place_program_files();
 
