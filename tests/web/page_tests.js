@@ -6,6 +6,8 @@
 //                                       no context menu over the picture
 //   node page_tests.js resize           every window size shows the picture by a whole factor, crisp, centred
 //   node page_tests.js storage_blocked  blocked storage: said once, and the game plays on empty files
+//   node page_tests.js idle             a waiting program is not woken, and draws nothing
+//   node page_tests.js locks            Num Lock and Caps Lock are the program's own
 //   node page_tests.js fullscreen       Alt+Enter and the button: full screen and back, unseen by the program
 //
 // Screens are compared with the headless host's, as in scenario.js; the
@@ -281,7 +283,53 @@ async function fullscreen(browser, url) {
   await s.playSteps(page, c.parsed, c.expected);
 }
 
-const CHECKS = {reload, play_again: playAgain, keys, resize, storage_blocked: storageBlocked, fullscreen};
+// A program waiting for input sleeps until it comes: not one wake-up, not
+// one picture while nothing happens.
+async function idle(browser, url) {
+  const c = scenario('key Down\nkey Return    # the two-player screen, waiting for a move\n');
+  const {page} = await b.openPage(browser, url, c.options);
+  for (const [what, steps] of [['the title screen', 0], ['the two-player screen', 2]]) {
+    if (steps > 0) await s.playSteps(page, c.parsed, c.expected);
+    else await b.expectCanvas(page, c.expected.screen(0), what);
+    await b.sleep(300);  // what a screen may still do once drawn
+    const before = await page.evaluate(() => ({...window.kruxola.status}));
+    await b.sleep(2000);
+    const after = await page.evaluate(() => ({...window.kruxola.status}));
+    check(after.wakes === before.wakes && after.presents === before.presents,
+          `${what}: woken ${after.wakes - before.wakes} times and drawn ${after.presents - before.presents} ` +
+          'times while nothing happened');
+  }
+}
+
+// Num Lock and Caps Lock are the program's own: their presses reach it, and
+// the browser's lock states count for nothing.
+async function locks(browser, url) {
+  const c = scenario(`controls
+key Num_Lock    # on at the title screen; the game switches it off again
+key Down
+key Down
+key Return      # the control-setup program
+key Down
+key Down        # the first player's name
+key Caps_Lock
+key a
+key b
+key Caps_Lock
+key c
+key Num_Lock
+key KP_Home     # a digit with Num Lock on
+key Return
+key Return
+key Return      # saved: the game again
+key Return      # ONE PLAYER MODE
+key Num_Lock
+key KP_Begin    # with Num Lock on the keypad types a digit, not a move
+`);
+  const {page} = await b.openPage(browser, url, c.options);
+  await playAll(page, c);
+}
+
+const CHECKS = {idle, locks, reload, play_again: playAgain, keys, resize, storage_blocked: storageBlocked, fullscreen};
 
 async function main(name) {
   const test = CHECKS[name];

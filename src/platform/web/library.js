@@ -35,7 +35,7 @@ mergeInto(LibraryManager.library, {
       ready: false, storage: 'loading', saves: 0, unsaved: false, ended: null, runs: 0,
       // Programs started (each hand-over starts one), pictures shown and
       // when (performance.now()): what the page's figures are measured by.
-      starts: 0, presents: 0, firstPresentAt: null, lastPresentAt: null,
+      starts: 0, presents: 0, firstPresentAt: null, lastPresentAt: null, wakes: 0,
     },
 
     EVENT_KEY: 1, EVENT_MOVE: 2, EVENT_BUTTON: 3,
@@ -407,6 +407,7 @@ mergeInto(LibraryManager.library, {
         if (KX.timer !== null) clearTimeout(KX.timer);
         KX.timer = null;
         KX.wake = null;
+        KX.status.wakes++;
         wakeUp();
       };
       if (timeout >= 0) KX.timer = setTimeout(KX.wake, Math.ceil(timeout));
