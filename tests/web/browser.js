@@ -73,10 +73,28 @@ function instrument(options) {
         window.__waves.push({wave, top});
         return wave;
       }
+      createGain() {
+        const node = super.createGain();
+        const envelope = [];
+        node.__envelope = envelope;
+        for (const name of ['setValueAtTime', 'linearRampToValueAtTime']) {
+          const real = node.gain[name].bind(node.gain);
+          node.gain[name] = (value, time) => {
+            envelope.push([name, value, time]);
+            return real(value, time);
+          };
+        }
+        return node;
+      }
       createOscillator() {
         const osc = super.createOscillator();
         const ctx = this;
-        const record = {frequency: null, start: null, stop: null, top: null, rate: ctx.sampleRate};
+        const record = {frequency: null, start: null, stop: null, top: null, rate: ctx.sampleRate, envelope: null};
+        const connect = osc.connect.bind(osc);
+        osc.connect = (node, ...rest) => {
+          if (node && node.__envelope) record.envelope = node.__envelope;
+          return connect(node, ...rest);
+        };
         const setWave = osc.setPeriodicWave.bind(osc);
         osc.setPeriodicWave = (wave) => {
           const found = window.__waves.find((w) => w.wave === wave);
@@ -124,6 +142,13 @@ async function openPage(browser, url, options = {}) {
   await page.evaluateOnNewDocument(instrument, settings);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
+  // The page is whole: it asks for nothing but its own three files (and the
+  // test's own "data:" decoding).
+  page.on('request', (r) => {
+    const u = r.url();
+    const own = u.startsWith(url) && /^(|index\.html|kruxola\.js|kruxola\.wasm)(\?.*)?$/.test(u.slice(url.length));
+    if (!own && !u.startsWith('data:')) errors.push('the page asked for ' + u);
+  });
   page.on('console', (m) => {
     if (m.type() === 'error') errors.push(m.text());
   });

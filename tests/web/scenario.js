@@ -152,13 +152,22 @@ function expectedTones(dir) {
 }
 
 // Every tone heard: its frequency and length, band-limited (no harmonic
-// above the Nyquist frequency).
+// above the Nyquist frequency), rising from silence and falling back to it
+// within a few milliseconds at its ends (no clicks).
+const RAMP_LIMIT_S = 0.01;
 async function heardTones(page) {
   const tones = await page.evaluate(() => window.__tones.map((t) => ({...t})));
   for (const t of tones) {
+    const what = `the tone of ${t.frequency} Hz`;
     if (t.top === null || t.top * t.frequency > t.rate / 2) {
-      throw new Error(`the tone of ${t.frequency} Hz is not band-limited (harmonic ${t.top} at ${t.rate} Hz)`);
+      throw new Error(`${what} is not band-limited (harmonic ${t.top} at ${t.rate} Hz)`);
     }
+    const e = t.envelope || [];
+    const first = e[0], rise = e[1], last = e[e.length - 1];
+    const clean = e.length >= 3 && first[1] === 0 && Math.abs(first[2] - t.start) < 1e-9 && rise[1] > 0 &&
+        rise[2] - t.start <= RAMP_LIMIT_S && last[1] === 0 && last[2] <= t.stop + 1e-9 &&
+        t.stop - e[e.length - 2][2] <= RAMP_LIMIT_S;
+    if (!clean) throw new Error(`${what} starts or stops with a click: ${JSON.stringify(e)} (${t.start} to ${t.stop})`);
   }
   return tones.map((t) => [t.frequency, Math.round((t.stop - t.start) * 1000)]);
 }
