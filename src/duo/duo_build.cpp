@@ -44,7 +44,7 @@ constexpr std::array<GameKey, 10> GAME_KEYS = {{
     {21, 71, key_move<7>},
     {22, 72, key_move<8>},
     {23, 73, key_move<9>},
-    {24, 1, dialogs::give_up_duo},
+    {24, 1, give_up_duo},
 }};
 
 }  // namespace
@@ -91,6 +91,12 @@ void duo_build() {
     if (state.turn_record == MOUSE_TURN) platform::continue_at(duo_mouse_turn);
     // A series that has had no move yet: the first player opens it.
     platform::continue_at(mouse_first ? duo_mouse_turn : duo_keypad_turn);
+}
+
+void give_up_duo() {
+    platform::mouse_function(platform::MOUSE_HIDE);
+    dialogs::run_yes_no_dialog(dialogs::GIVE_UP_TITLE, dialogs::Question::duo_give_up, game::series().restart_point,
+                               duo_resume_after_no);
 }
 
 void duo_resume_after_no() {

@@ -6,6 +6,8 @@
 #include <array>
 #include <optional>
 
+#include "platform/flow.hpp"
+
 namespace game {
 
 enum Mark : int { EMPTY = 0, MARK_ONE = -1, MARK_TWO = -2 };
@@ -55,6 +57,9 @@ struct Series {
     int move_count = 0;
     // Set while a one-player series is played; clear in two-player mode.
     bool mode_marker = false;
+    // Where giving up a series goes: the program's restart point.  It lies
+    // above both modes, which cannot name it, so the shell puts it here.
+    platform::Step restart_point = nullptr;
 };
 Series& series();
 

@@ -9,7 +9,6 @@
 #include <cstdint>
 
 #include "data/settings.hpp"
-#include "dialogs/dialogs.hpp"
 #include "duo/duo.hpp"
 #include "game/board.hpp"
 #include "game/pointer.hpp"
@@ -143,7 +142,7 @@ void menu_activate() {
                 // Mouse play has no keypad set-up to bind Esc; bind it here
                 // so that the game can be given up.
                 define_user_key(KEY_ESC, 0, SCAN_ESC);
-                bind_user_key(KEY_ESC, dialogs::give_up_solo);
+                bind_user_key(KEY_ESC, solo::give_up_solo);
                 continue_at(solo::solo_mouse_setup);
             }
             continue_at(solo::solo_keypad_setup);
@@ -152,7 +151,7 @@ void menu_activate() {
         case CONTROL_SETUP:
             control_setup_handoff();
         case EXIT_GAME:
-            continue_at(dialogs::confirm_exit);
+            continue_at(confirm_exit);
         default:
             break;  // nothing else is ever framed
     }

@@ -66,7 +66,7 @@ void settle_completed_line() {
         ++game::series().score_two;
     }
     game::announce_win_line(done->line);
-    continue_at(game::solo_game_over);
+    continue_at(solo_game_over);
 }
 
 bool playing_with_mouse() { return solo_state().control_marker == MOUSE_CONTROL; }
@@ -78,7 +78,7 @@ void computer_turn() {
     // The press that led here hid the pointer.
     if (playing_with_mouse()) game::show_pointer();
     settle_completed_line();
-    if (game::board_is_full()) continue_at(game::solo_game_over);
+    if (game::board_is_full()) continue_at(solo_game_over);
 
     seed_random(clock_seconds());
     random_cell();
@@ -91,6 +91,14 @@ void computer_turn() {
     // After the computer's move the move count is even, so the board cannot
     // be full here.
     continue_at(playing_with_mouse() ? solo_mouse_loop : solo_keypad_wait);
+}
+
+void solo_game_over() {
+    game::series().move_count = 0;
+    game::print_continue_prompt();
+    game::wait_for_continue();
+    game::clear_board();
+    continue_at(solo_state().solo_mouse_flag ? solo_mouse_setup : solo_keypad_setup);
 }
 
 void random_cell() {

@@ -65,7 +65,7 @@ void solo_keypad_setup() {
     for (int d = 1; d <= 9; ++d) define_user_key(14 + d, 0, KEYPAD_SCAN[static_cast<std::size_t>(d)]);
     define_user_key(ESC_KEY, 0, SCAN_ESC);
     for (int d = 1; d <= 9; ++d) bind_user_key(14 + d, DIGIT_HANDLERS[static_cast<std::size_t>(d)]);
-    bind_user_key(ESC_KEY, dialogs::give_up_solo);
+    bind_user_key(ESC_KEY, give_up_solo);
     continue_at(solo_keypad_wait);
 }
 
@@ -91,6 +91,12 @@ void human_move(int digit) {
     board.cell[static_cast<std::size_t>(c)] = MARK_ONE;
     game::paste_mark(digit, MARK_ONE);
     continue_at(computer_turn);
+}
+
+void give_up_solo() {
+    mouse_function(MOUSE_HIDE);
+    dialogs::run_yes_no_dialog(dialogs::GIVE_UP_TITLE, dialogs::Question::solo_give_up,
+                               game::series().restart_point, solo_resume);
 }
 
 void solo_resume() {
