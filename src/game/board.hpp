@@ -63,9 +63,21 @@ struct Series {
 };
 Series& series();
 
+// The two numberings of the cells.  With column 0..2 from the left and row
+// 0..2 from the top, the cell index is 3 x column + row + 1 (column by
+// column) and the keypad digit 7 - 3 x row + column (as the keypad's keys
+// lie).
+struct CellPlace {
+    int column, row;
+};
+constexpr int cell_index(CellPlace p) { return 3 * p.column + p.row + 1; }
+constexpr int keypad_digit(CellPlace p) { return 7 - 3 * p.row + p.column; }
+constexpr CellPlace place_of_cell(int c) { return {(c - 1) / 3, (c - 1) % 3}; }
+constexpr CellPlace place_of_digit(int d) { return {(d - 1) % 3, (9 - d) / 3}; }
+
 // Keypad digit 1..9 to cell index 1..9 and back.
-int cell_of_digit(int d);
-int digit_of_cell(int c);
+constexpr int cell_of_digit(int d) { return cell_index(place_of_digit(d)); }
+constexpr int digit_of_cell(int c) { return keypad_digit(place_of_cell(c)); }
 
 // All eight lines of first_mark in order, then all eight of the other mark.
 std::optional<CompletedLine> find_completed_line(int first_mark);

@@ -105,8 +105,8 @@ void random_cell() {
     for (;;) {
         const int row = draw_0_to_2();
         const int column = draw_0_to_2();
-        if (cell(3 * column + row + 1) == EMPTY) {
-            solo_state().target_digit = 7 - 3 * row + column;
+        if (cell(game::cell_index({column, row})) == EMPTY) {
+            solo_state().target_digit = game::keypad_digit({column, row});
             return;
         }
     }
