@@ -1,7 +1,5 @@
 #include "dialogs/dialogs.hpp"
 
-#include <cstdint>
-
 #include "game/pointer.hpp"
 #include "platform/flow.hpp"
 #include "platform/input.hpp"
@@ -49,12 +47,14 @@ constexpr int NO_ERASE_X = 320, NO_ERASE_Y = 236;
 
 // ---- Keys and mouse ---------------------------------------------------------
 
-constexpr int KEY_LEFT = 16;
-constexpr int KEY_RIGHT = 17;
-constexpr int KEY_ENTER = 18;
-constexpr std::uint8_t SCAN_LEFT = 75;
-constexpr std::uint8_t SCAN_RIGHT = 77;
-constexpr std::uint8_t SCAN_ENTER = 28;
+// The box's key plan.  Only these keys are live while it is open: no
+// keypad digit or Esc reaches the game behind it, no menu key the menu.
+constexpr KeyBinding BOX_KEYS[] = {
+    {16, SHIFT_EXTENDED, SCAN_LEFT, select_yes},  // grey Left
+    {17, SHIFT_EXTENDED, SCAN_RIGHT, select_no},  // grey Right
+    {18, 0, SCAN_ENTER, confirm_choice},          // Enter
+};
+constexpr int BOX_OFF_KEYS[] = {15, 19, 20, 21, 22, 23, 24};
 
 // ---- The choices ---------------------------------------------------------------
 
@@ -129,19 +129,9 @@ void run_yes_no_dialog(std::string_view title, Question question, Step on_yes, S
     d.on_no = on_no;
     open_choice() = CHOICE_NO;
 
-    define_user_key(KEY_LEFT, SHIFT_EXTENDED, SCAN_LEFT);
-    define_user_key(KEY_RIGHT, SHIFT_EXTENDED, SCAN_RIGHT);
-    define_user_key(KEY_ENTER, 0, SCAN_ENTER);
-    bind_user_key(KEY_LEFT, select_yes);
-    bind_user_key(KEY_RIGHT, select_no);
-    bind_user_key(KEY_ENTER, confirm_choice);
-
-    // Only the box's own keys: no keypad digit or Esc reaches the game
-    // behind it, no menu key the menu.
-    enable_user_key(KEY_LEFT);
-    enable_user_key(KEY_RIGHT);
-    enable_user_key(KEY_ENTER);
-    for (const int n : {15, 19, 20, 21, 22, 23, 24}) disable_user_key(n);
+    bind_keys(BOX_KEYS);
+    enable_keys(BOX_KEYS);
+    for (const int n : BOX_OFF_KEYS) disable_user_key(n);
 
     for (const Fill& f : BOX) {
         set_text_colour(f.colour);

@@ -29,6 +29,9 @@ void solo_mouse_loop();
 // for the cell pressed.
 void human_move(int digit);
 
+// Mouse play has no keypad set-up: the menu binds Esc with this before
+// solo_mouse_setup.
+void bind_esc_key();
 // The handler of Esc: the give-up question.  Yes ends the series at the
 // restart point, No resumes the same game.  Never returns.
 void give_up_solo();
