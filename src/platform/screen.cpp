@@ -69,49 +69,63 @@ void vertical_span(int x, int y1, int y2, std::uint8_t c) {
 
 void mark_changed() { the_surface.changed = true; }
 
-// ---- flood fill helpers: scans along one row -------------------------------
+// ---- flood fill helpers: runs along one row ---------------------------------
+//
+// Most runs in the game's pictures are a few pixels long, and those are
+// looked at pixel by pixel.  A fill over an open area scans runs hundreds
+// of pixels long: past the first few pixels the search for a colour is the
+// C library's memchr, and the other two scans look at blocks with no way
+// out inside a block, so that the compiler can treat each block at once,
+// and finish pixel by pixel.
 
-constexpr std::uint64_t ALL_ONES_BYTES = 0x0101010101010101ULL;
+constexpr int DIRECT = 8;
+constexpr int BLOCK = 16;
 
-// The first index in [from, to) holding colour f, or to.  Runs in the game
-// are often a few pixels long, so those are looked at directly before the
-// library scan takes over.
+// Whether any pixel of the block at p is of colour f.
+inline bool block_holds(const std::uint8_t* p, std::uint8_t f) {
+    unsigned hits = 0;
+    for (int k = 0; k < BLOCK; ++k) hits |= p[k] == f ? 1u : 0u;
+    return hits != 0;
+}
+
+// Whether every pixel of the block at p is of colour f.
+inline bool block_is(const std::uint8_t* p, std::uint8_t f) {
+    unsigned misses = 0;
+    for (int k = 0; k < BLOCK; ++k) misses |= p[k] != f ? 1u : 0u;
+    return misses == 0;
+}
+
+// The first index in [from, to) holding colour f, or to.
 inline int find_colour(const std::uint8_t* row, int from, int to, std::uint8_t f) {
-    const int direct_end = std::min(to, from + 8);
-    for (int i = from; i < direct_end; ++i) {
+    int i = from;
+    for (const int direct_end = std::min(to, from + DIRECT); i < direct_end; ++i) {
         if (row[i] == f) return i;
     }
-    if (direct_end == to) return to;
-    const void* hit = std::memchr(row + direct_end, f, static_cast<std::size_t>(to - direct_end));
+    if (i == to) return to;
+    const void* hit = std::memchr(row + i, f, static_cast<std::size_t>(to - i));
     return hit == nullptr ? to : static_cast<int>(static_cast<const std::uint8_t*>(hit) - row);
 }
 
 // The first index in [from, to) not holding colour f, or to.
 inline int find_other(const std::uint8_t* row, int from, int to, std::uint8_t f) {
-    const std::uint64_t pattern = ALL_ONES_BYTES * f;
     int i = from;
-    while (i + 8 <= to) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, row + i, sizeof word);
-        const std::uint64_t diff = word ^ pattern;
-        if (diff != 0) return i + __builtin_ctzll(diff) / 8;  // little-endian: lowest byte first
-        i += 8;
-    }
-    for (; i < to; ++i) {
+    for (const int direct_end = std::min(to, from + DIRECT); i < direct_end; ++i) {
         if (row[i] != f) return i;
     }
-    return to;
+    while (i + BLOCK <= to && block_is(row + i, f)) i += BLOCK;
+    while (i < to && row[i] == f) ++i;
+    return i;
 }
 
 // The smallest l <= x such that row[l .. x-1] holds no colour f.
 inline int extend_left(const std::uint8_t* row, int x, std::uint8_t f) {
-    const int direct_end = std::max(0, x - 8);
-    for (int i = x - 1; i >= direct_end; --i) {
-        if (row[i] == f) return i + 1;
+    int l = x;
+    for (const int direct_end = std::max(0, x - DIRECT); l > direct_end; --l) {
+        if (row[l - 1] == f) return l;
     }
-    if (direct_end == 0) return 0;
-    const void* hit = memrchr(row, f, static_cast<std::size_t>(direct_end));
-    return hit == nullptr ? 0 : static_cast<int>(static_cast<const std::uint8_t*>(hit) - row) + 1;
+    while (l >= BLOCK && !block_holds(row + l - BLOCK, f)) l -= BLOCK;
+    while (l > 0 && row[l - 1] != f) --l;
+    return l;
 }
 
 // Sets n pixels from at to colour f; most runs in a maze-like picture are a
@@ -124,29 +138,25 @@ inline void fill_run(std::uint8_t* at, int n, std::uint8_t f) {
     }
 }
 
-// Copies a short run 8 bytes at a time: block rows are tens of pixels, where
-// the compiler's inline string-move for memcpy starts slowly.
+// Copies n pixels a short block at a time: block rows are tens of pixels,
+// where the library's copy of a length it cannot know starts slowly.
 inline void copy_run(std::uint8_t* to, const std::uint8_t* from, int n) {
+    constexpr int COPY_BLOCK = 8;
     int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, from + i, sizeof word);
-        std::memcpy(to + i, &word, sizeof word);
-    }
+    for (; i + COPY_BLOCK <= n; i += COPY_BLOCK) std::copy_n(from + i, COPY_BLOCK, to + i);
     for (; i < n; ++i) to[i] = from[i];
 }
 
-// Copies n bytes with the xor of destination and source, 8 at a time.
+// Pastes n pixels with the exclusive or of destination and source; only the
+// four bits of a colour index exist.  Each block is worked out whole before
+// it is stored, as the source might lie under the destination.
 inline void xor_run(std::uint8_t* to, const std::uint8_t* from, int n) {
-    constexpr std::uint64_t LOW_NIBBLES = 0x0F0F0F0F0F0F0F0FULL;
+    constexpr int XOR_BLOCK = 8;
     int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t a = 0;
-        std::uint64_t b = 0;
-        std::memcpy(&a, to + i, sizeof a);
-        std::memcpy(&b, from + i, sizeof b);
-        a = (a ^ b) & LOW_NIBBLES;
-        std::memcpy(to + i, &a, sizeof a);
+    for (; i + XOR_BLOCK <= n; i += XOR_BLOCK) {
+        std::uint8_t block[XOR_BLOCK];
+        for (int k = 0; k < XOR_BLOCK; ++k) block[k] = static_cast<std::uint8_t>((to[i + k] ^ from[i + k]) & 0x0F);
+        std::copy_n(block, XOR_BLOCK, to + i);
     }
     for (; i < n; ++i) to[i] = static_cast<std::uint8_t>((to[i] ^ from[i]) & 0x0F);
 }
@@ -161,17 +171,13 @@ struct Span {
 
 // ---- character cells ---------------------------------------------------------
 
-// For each glyph row byte, the 8 pixels as a mask of 0xFF bytes, leftmost
-// pixel (bit 7) in the lowest-addressed byte.
+// For each glyph row byte, its 8 pixels as 0xFF (ink) or 0 bytes, the
+// leftmost pixel (bit 7) first.
 struct RowMasks {
-    std::uint64_t mask[256];
+    std::uint8_t mask[256][CELL_WIDTH];
     constexpr RowMasks() : mask{} {
         for (int bits = 0; bits < 256; ++bits) {
-            std::uint64_t m = 0;
-            for (int b = 0; b < 8; ++b) {
-                if ((bits & (0x80 >> b)) != 0) m |= 0xFFULL << (8 * b);
-            }
-            mask[bits] = m;
+            for (int b = 0; b < CELL_WIDTH; ++b) mask[bits][b] = (bits & (0x80 >> b)) != 0 ? 0xFF : 0;
         }
     }
 };
@@ -181,12 +187,12 @@ constexpr RowMasks ROW_MASKS{};
 // is on the grid.
 void draw_cell(int row, int column, unsigned char ch) {
     if (row < 1 || row > TEXT_ROWS || column < 1 || column > TEXT_COLUMNS) return;
-    const std::uint64_t ink = ALL_ONES_BYTES * colour_byte();
+    const std::uint8_t ink = colour_byte();
     const std::uint8_t* glyph = FONT_8X16[ch];
     std::uint8_t* at = row_at((row - 1) * CELL_HEIGHT) + (column - 1) * CELL_WIDTH;
     for (int r = 0; r < CELL_HEIGHT; ++r, at += SCREEN_WIDTH) {
-        const std::uint64_t pixels = ROW_MASKS.mask[glyph[r]] & ink;
-        std::memcpy(at, &pixels, sizeof pixels);
+        const std::uint8_t* mask = ROW_MASKS.mask[glyph[r]];
+        for (int b = 0; b < CELL_WIDTH; ++b) at[b] = static_cast<std::uint8_t>(mask[b] & ink);
     }
 }
 
@@ -327,11 +333,16 @@ void draw_line(int x1, int y1, int x2, int y2) {
         // Jump straight to the first step on the surface.  After k steps
         // the error has lost k * dy and gained dx once per minor step, and it
         // always stays in [0, dx): that fixes the number of minor steps.
-        const __int128 k = -first;
-        const __int128 owed = k * dy - error;
-        const __int128 minor_steps = owed > 0 ? (owed + dx - 1) / dx : 0;
-        minor += static_cast<std::int64_t>(minor_steps) * step;
-        error = static_cast<std::int64_t>(error - k * dy + minor_steps * dx);
+        // With coordinates of int, k * dy stays below 2^63; the rounding up
+        // is done on owed - 1 so that nothing on the way overflows.
+        const std::int64_t k = -first;
+        const std::int64_t owed = k * dy - error;
+        if (owed > 0) {
+            minor += ((owed - 1) / dx + 1) * step;
+            error = dx - 1 - (owed - 1) % dx;
+        } else {
+            error = -owed;
+        }
         first = 0;
     }
     // Points past the far edge of the surface along the major axis are never
