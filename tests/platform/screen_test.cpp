@@ -161,6 +161,10 @@ const LineCase LINE_CASES[] = {
     {"starting far off the surface", -2000000000, 100, 639, 101},
     {"steep, starting far above", 10, -1500000000, 20, 479},
     {"horizontal, off both ends", -50, 479, 700, 479},
+    // The longest lines there are: the jump onto the surface multiplies
+    // numbers near 2^31 and 2^32.
+    {"across the whole int range", INT_MIN, INT_MIN + 100, INT_MAX, INT_MAX - 4},
+    {"steep, across the whole int range", INT_MIN + 100, INT_MIN, INT_MAX - 4, INT_MAX},
 };
 
 // Both end points, one pixel per step along the longer axis, each the pixel
@@ -192,9 +196,9 @@ TEST_F(ScreenTest, DrawLineGivesTheNearestPixelAtEveryStep) {
             }
             double ideal = 0;
             if (steep) {
-                ideal = c.x1 + dx * (major - c.y1) / dy;
+                ideal = c.x1 + dx * (major - static_cast<double>(c.y1)) / dy;
             } else {
-                ideal = dx == 0 ? c.y1 : c.y1 + dy * (major - c.x1) / dx;
+                ideal = dx == 0 ? c.y1 : c.y1 + dy * (major - static_cast<double>(c.x1)) / dx;
             }
             const bool on_surface = ideal > -0.5 && ideal < minor_count - 0.5;
             if (!on_surface) {
