@@ -121,8 +121,8 @@ DialogState& dialog_state() { return g_dialog; }
 
 void run_yes_no_dialog(std::string_view title, Question question, Step on_yes, Step on_no) {
     DialogState& d = dialog_state();
-    // The one-player question's choice follows the arrows from its first
-    // asking on, so it is always its own.
+    // From the series' first one-player question on, the arrows keep that
+    // question's choice up to date too (store_choice).
     if (question == Question::solo_give_up) d.give_up_flag = true;
     d.open = question;
     d.on_yes = on_yes;
