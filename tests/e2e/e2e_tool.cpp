@@ -13,13 +13,16 @@
 //       linked from CONTROLS_BIN of the environment).
 //   e2e_tool tones AUDIO.raw RATE EXPECTED.txt
 //       Finds the tones in a signed 16-bit mono recording and compares
-//       them with the "frequency duration_ms" lines of EXPECTED.txt.
+//       them with the "frequency duration_ms" lines of EXPECTED.txt; each
+//       must also be clean: no click at its start or end, no partials
+//       above 20 kHz.
 //   e2e_tool close-window TITLE
 //       Asks the window named TITLE to close, as its close button does
 //       (WM_DELETE_WINDOW); status 1 when there is no such window.
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -213,73 +216,170 @@ struct Tone {
     double duration_ms;
 };
 
-// A square wave is a chain of half periods of one sign each.  A tone is a
-// chain of half periods of about the same length; silence or a change of
-// length (the next note following at once) ends it.
-std::vector<Tone> find_tones(const std::vector<std::uint8_t>& raw, int rate) {
-    const std::size_t count = raw.size() / 2;
-    auto sample = [&raw](std::size_t i) {
-        return static_cast<std::int16_t>(static_cast<std::uint16_t>(raw[2 * i] | (raw[2 * i + 1] << 8)));
-    };
-    struct HalfPeriod {
-        std::size_t length;
-        bool after_silence;
-    };
-    std::vector<HalfPeriod> halves;
-    bool silence = true;
-    for (std::size_t i = 0; i < count;) {
-        const std::int16_t s = sample(i);
-        if (s == 0) {
-            silence = true;
-            ++i;
-            continue;
-        }
-        std::size_t j = i;
-        while (j < count && sample(j) != 0 && (sample(j) > 0) == (s > 0)) ++j;
-        halves.push_back(HalfPeriod{j - i, silence});
-        silence = false;
-        i = j;
-    }
+// What the recording says of one tone besides its pitch and length.
+struct HeardTone {
+    Tone tone;
+    double peak = 0;
+    // The largest sample at the start and at the end as a share of what a
+    // rise over one millisecond would allow there (at most 1 to pass).
+    double onset_excess = 0;
+    double release_excess = 0;
+    // Energy above 20 kHz against the fundamental, in dB (negative: below).
+    double above_20k_db = 0;
+};
 
-    // Shorter than this is a cut-off piece at a tone's edge, not a tone.
-    const double shortest_ms = 5.0;
-    std::vector<Tone> tones;
-    for (std::size_t i = 0; i < halves.size();) {
-        std::size_t samples = halves[i].length;
-        std::size_t n = 1;
-        std::size_t j = i + 1;
-        for (; j < halves.size() && !halves[j].after_silence; ++j) {
-            const double mean = static_cast<double>(samples) / static_cast<double>(n);
-            if (std::abs(static_cast<double>(halves[j].length) - mean) > std::max(2.0, 0.15 * mean)) break;
-            samples += halves[j].length;
-            ++n;
+using Samples = std::vector<double>;
+
+Samples read_samples(const std::string& path) {
+    const std::vector<std::uint8_t> raw = read_all(path);
+    Samples s(raw.size() / 2);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        s[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(raw[2 * i] | (raw[2 * i + 1] << 8)));
+    }
+    return s;
+}
+
+// In place, radix 2; size a power of two.
+void fft(std::vector<std::complex<double>>& a) {
+    const std::size_t n = a.size();
+    for (std::size_t i = 1, j = 0; i < n; ++i) {
+        std::size_t bit = n >> 1;
+        for (; (j & bit) != 0; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (std::size_t len = 2; len <= n; len <<= 1) {
+        const double angle = -2 * M_PI / static_cast<double>(len);
+        const std::complex<double> step(std::cos(angle), std::sin(angle));
+        for (std::size_t i = 0; i < n; i += len) {
+            std::complex<double> w(1);
+            for (std::size_t k = 0; k < len / 2; ++k) {
+                const std::complex<double> u = a[i + k];
+                const std::complex<double> v = a[i + k + len / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+                w *= step;
+            }
         }
-        const double seconds = static_cast<double>(samples) / rate;
-        if (seconds * 1000.0 >= shortest_ms) tones.push_back(Tone{static_cast<double>(n) / 2.0 / seconds, seconds * 1000.0});
+    }
+}
+
+// The power above 20 kHz against the power of the strongest partial, in dB,
+// over the middle of a tone under a Blackman-Harris window (whose leakage
+// lies 92 dB down, far below what is being looked for).
+double above_20k_db(const Samples& s, std::size_t from, std::size_t to, int rate) {
+    std::size_t n = 1;
+    while (n * 2 <= to - from) n *= 2;
+    const std::size_t start = from + (to - from - n) / 2;
+    std::vector<std::complex<double>> a(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = 2 * M_PI * static_cast<double>(i) / static_cast<double>(n - 1);
+        const double w = 0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
+        a[i] = s[start + i] * w;
+    }
+    fft(a);
+    std::size_t strongest = 1;
+    for (std::size_t k = 1; k < n / 2; ++k) {
+        if (std::norm(a[k]) > std::norm(a[strongest])) strongest = k;
+    }
+    // The window spreads a partial over a few bins either side.
+    double partial = 0;
+    for (std::size_t k = strongest - std::min<std::size_t>(strongest, 4); k <= strongest + 4 && k < n / 2; ++k) {
+        partial += std::norm(a[k]);
+    }
+    double high = 1e-30;
+    for (std::size_t k = 0; k < n / 2; ++k) {
+        if (static_cast<double>(k) * rate / static_cast<double>(n) > 20000.0) high += std::norm(a[k]);
+    }
+    return 10 * std::log10(high / partial);
+}
+
+// A tone is a stretch of sound between pauses: a pause is a run of samples
+// within 1 % of the speaker's level of zero, long enough that no edge of a
+// square wave lingers there.  Two tones that follow each other at once meet
+// in such a run too, as each rises from and falls to silence.
+std::vector<HeardTone> find_tones(const Samples& s, int rate) {
+    constexpr double QUIET = 64;
+    constexpr std::size_t PAUSE = 8;
+    // Shorter than this is a cut-off piece, not a tone.
+    const double shortest_ms = 5.0;
+    const double ramp_allowed = rate / 1000.0;  // samples of a 1 ms rise
+    std::vector<HeardTone> tones;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && std::abs(s[i]) < QUIET) ++i;
+        if (i >= s.size()) break;
+        // Back to the first sample that is not exactly silent.
+        std::size_t from = i;
+        while (from > 0 && s[from - 1] != 0 && std::abs(s[from - 1]) < QUIET) --from;
+        std::size_t quiet_run = 0;
+        std::size_t j = i;
+        for (; j < s.size() && quiet_run < PAUSE; ++j) quiet_run = std::abs(s[j]) < QUIET ? quiet_run + 1 : 0;
+        std::size_t to = j - quiet_run;  // one past the last loud sample
+        while (to < s.size() && s[to] != 0 && std::abs(s[to]) < QUIET && to < j) ++to;
         i = j;
+        HeardTone h;
+        h.tone.duration_ms = static_cast<double>(to - from) * 1000.0 / rate;
+        if (h.tone.duration_ms < shortest_ms) continue;
+        for (std::size_t k = from; k < to; ++k) h.peak = std::max(h.peak, std::abs(s[k]));
+        // Zero crossings with hysteresis, timed by interpolation.
+        const double hysteresis = h.peak / 4;
+        std::vector<double> crossings;
+        int side = 0;
+        for (std::size_t k = from; k < to; ++k) {
+            const int now = s[k] > hysteresis ? 1 : s[k] < -hysteresis ? -1 : 0;
+            if (now == 0) continue;
+            if (side != 0 && now != side) {
+                std::size_t z = k;
+                while (z > from && (s[z - 1] > 0) == (s[k] > 0)) --z;
+                const double a = s[z - 1], b = s[z];
+                crossings.push_back(static_cast<double>(z - 1) + a / (a - b));
+            }
+            side = now;
+        }
+        if (crossings.size() >= 3) {
+            h.tone.frequency = static_cast<double>(crossings.size() - 1) / 2.0 /
+                               ((crossings.back() - crossings.front()) / rate);
+        }
+        for (std::size_t k = 0; k < static_cast<std::size_t>(ramp_allowed) && from + k < to; ++k) {
+            const double allowed = h.peak * static_cast<double>(k + 1) / ramp_allowed;
+            h.onset_excess = std::max(h.onset_excess, std::abs(s[from + k]) / allowed);
+            h.release_excess = std::max(h.release_excess, std::abs(s[to - 1 - k]) / allowed);
+        }
+        const auto margin = static_cast<std::size_t>(rate / 500);  // 2 ms at either end
+        if (to - from > 2 * margin + 256) h.above_20k_db = above_20k_db(s, from + margin, to - margin, rate);
+        tones.push_back(h);
     }
     return tones;
 }
 
 int tones(const std::string& audio_path, int rate, const std::string& expected_path) {
-    const std::vector<Tone> heard = find_tones(read_all(audio_path), rate);
+    const std::vector<HeardTone> heard = find_tones(read_samples(audio_path), rate);
     std::vector<Tone> expected;
     std::ifstream in(expected_path);
     for (double f = 0, d = 0; in >> f >> d;) expected.push_back(Tone{f, d});
     bool ok = heard.size() == expected.size();
     for (std::size_t i = 0; i < std::min(heard.size(), expected.size()); ++i) {
-        // The frequency within 2 %; the length within two audio buffers, as
-        // a tone that follows another cuts off what the first had left in
-        // the device's buffer.
-        ok = ok && std::abs(heard[i].frequency - expected[i].frequency) <= 0.02 * expected[i].frequency &&
-             std::abs(heard[i].duration_ms - expected[i].duration_ms) <= 25.0;
+        // The frequency within 1 %; the length within two audio buffers, as
+        // the program's clock and the sound device's need not agree on when
+        // a tone that follows another begins.  Clean: rising and falling no
+        // faster than over a millisecond, and nothing above 20 kHz within
+        // 40 dB of the tone.
+        const HeardTone& h = heard[i];
+        ok = ok && std::abs(h.tone.frequency - expected[i].frequency) <= 0.01 * expected[i].frequency &&
+             std::abs(h.tone.duration_ms - expected[i].duration_ms) <= 25.0 && h.onset_excess <= 1.0 &&
+             h.release_excess <= 1.0 && h.above_20k_db <= -40.0;
     }
+    auto print = [](std::FILE* to, const HeardTone& h) {
+        std::fprintf(to, "%.1f Hz for %.1f ms, peak %.0f, onset %.2f and release %.2f of a 1 ms ramp, above 20 kHz %.1f dB\n",
+                     h.tone.frequency, h.tone.duration_ms, h.peak, h.onset_excess, h.release_excess, h.above_20k_db);
+    };
     if (ok) {
-        for (const Tone& t : heard) std::printf("%.1f Hz for %.1f ms\n", t.frequency, t.duration_ms);
+        for (const HeardTone& h : heard) print(stdout, h);
         return 0;
     }
     std::fprintf(stderr, "tones differ; heard:\n");
-    for (const Tone& t : heard) std::fprintf(stderr, "  %.1f Hz for %.1f ms\n", t.frequency, t.duration_ms);
+    for (const HeardTone& h : heard) print(stderr, h);
     std::fprintf(stderr, "expected:\n");
     for (const Tone& t : expected) std::fprintf(stderr, "  %.1f Hz for %.1f ms\n", t.frequency, t.duration_ms);
     return 1;

@@ -24,6 +24,7 @@ AUDIO_RATE=48000
 work="$(mktemp -d "${TMPDIR:-/tmp}/kruxola-e2e-$name-XXXXXX")"
 xvfb_pid=""
 game_pid=""
+recorder_pid=""
 keep_work=0
 
 log() { echo "[$name] $*" >&2; }
@@ -44,6 +45,7 @@ stop_process() {
 
 cleanup() {
   stop_process "$game_pid"
+  stop_process "$recorder_pid"
   stop_process "$xvfb_pid"
   if [ "$keep_work" -eq 1 ]; then
     log "files kept in $work"
@@ -212,14 +214,21 @@ screen_x() { echo $(( left + $1 * factor + factor / 2 )); }
 screen_y() { echo $(( top + $1 * factor + factor / 2 )); }
 
 # The sound goes to a file, or with "audio none" nowhere: SDL then finds no
-# device at all.
+# device at all.  The game opens its sound device for each tone, and SDL's
+# disk driver starts its file afresh at each opening: it writes into a FIFO
+# instead, which one reader, holding it open for writing too so that it
+# never sees an end, copies into the recording.
 audio_driver=disk
 grep -qE '^[[:space:]]*audio[[:space:]]+none' "$scenario" && audio_driver=none
+mkfifo "$work/audio.fifo"
+: >"$work/audio.raw"
+cat <>"$work/audio.fifo" >"$work/audio.raw" &
+recorder_pid=$!
 
 "$E2E_TOOL" setup "$scenario" "$work/game" || fail "cannot create the scenario's files"
 (
   cd "$work/game" &&
-    SDL_AUDIODRIVER="$audio_driver" SDL_DISKAUDIOFILE="$work/audio.raw" with_clock exec "$KRUXOLA_BIN"
+    SDL_AUDIODRIVER="$audio_driver" SDL_DISKAUDIOFILE="$work/audio.fifo" with_clock exec "$KRUXOLA_BIN"
 ) >"$work/game.log" 2>&1 &
 game_pid=$!
 
@@ -288,19 +297,6 @@ wait_for_end() {
   game_pid=""
 }
 
-# Waits until the sound recording has grown by the given number of bytes.
-wait_for_recording() {
-  local more="$1" from size deadline
-  from="$(stat -c %s "$work/audio.raw" 2>/dev/null || echo 0)"
-  deadline=$(( $(now_ms) + SCREEN_TIMEOUT * 1000 ))
-  while :; do
-    size="$(stat -c %s "$work/audio.raw" 2>/dev/null || echo 0)"
-    [ "$size" -ge $(( from + more )) ] && return 0
-    [ "$(now_ms)" -gt "$deadline" ] && fail "the sound recording stopped at $size bytes"
-    sleep 0.05
-  done
-}
-
 expect_screen 0
 step=0
 while read -r verb args; do
@@ -331,9 +327,9 @@ while read -r verb arg; do
       [ "$(cat "$marker")" -ef "$work/game" ] || fail "$arg ran in $(cat "$marker"), not in the game's folder"
       ;;
     tones)
-      # No tone heard means something only once the recording has run on
-      # past the moment the last screen showed.
-      [ "${arg:-}" = none ] && wait_for_recording "$(( AUDIO_RATE * 2 / 4 ))"
+      # No tone heard means something only once a tone would have begun:
+      # half a second after the last screen showed.
+      [ "${arg:-}" = none ] && sleep 0.5
       deadline=$(( $(now_ms) + SCREEN_TIMEOUT * 1000 ))
       until "$E2E_TOOL" tones "$work/audio.raw" "$AUDIO_RATE" "$work/expected/tones.txt" \
         >"$work/heard.txt" 2>"$work/tones.txt"; do
