@@ -16,9 +16,9 @@ play_packages=(
 )
 # The tests and benchmarks on top of that.
 test_packages=(
-  libx11-dev
+  libx11-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb x11-apps xdotool faketime
+  xvfb x11-apps xdotool faketime openbox
   clang libclang-rt-dev
 )
 

@@ -1,13 +1,14 @@
 // The end-to-end harness's helpers for what the shell cannot do well.
 //
-//   e2e_tool compare SHOT.xwd EXPECTED.pgm [ACTUAL.pgm [LEFT TOP FACTOR]]
+//   e2e_tool compare SHOT.xwd EXPECTED.pgm [ACTUAL.pgm [LEFT TOP FACTOR [WX WY WW WH]]]
 //       Compares an X screenshot (xwd -root) with a headless screen.  The
 //       picture must be the expected one scaled by FACTOR with its top left
 //       corner at (LEFT, TOP), by default scaled by the largest whole factor
 //       that fits the X screen and centred; every other pixel black.  Status
 //       0 when it is, 1 when not (with a summary on stderr; ACTUAL.pgm, when
 //       given, receives the screenshot's picture area as palette indices),
-//       2 when a file cannot be read.
+//       2 when a file cannot be read.  With the window's rectangle WX WY
+//       WW WH only that part of the screen is looked at.
 //   e2e_tool setup SCENARIO DIR
 //       Creates the scenario's files in DIR (the control-setup program is
 //       linked from CONTROLS_BIN of the environment).
@@ -19,6 +20,10 @@
 //   e2e_tool close-window TITLE
 //       Asks the window named TITLE to close, as its close button does
 //       (WM_DELETE_WINDOW); status 1 when there is no such window.
+//   e2e_tool geometry TITLE
+//       Prints X Y WIDTH HEIGHT of the window named TITLE on the screen.
+//   e2e_tool window-manager
+//       Status 0 when a window manager has taken the X screen, 1 when not.
 
 #include <algorithm>
 #include <cmath>
@@ -142,6 +147,9 @@ struct Placement {
     int left = 0;
     int top = 0;
     int factor = 0;  // 0: the largest that fits, centred
+    // The game's window; what lies outside it (a window manager's frame,
+    // the desktop) is not the game's.  Width 0: the whole screen.
+    int window_x = 0, window_y = 0, window_width = 0, window_height = 0;
 };
 
 int compare(const std::string& shot_path, const std::string& expected_path, const std::string& actual_path,
@@ -167,8 +175,14 @@ int compare(const std::string& shot_path, const std::string& expected_path, cons
     int min_x = SCREEN_WIDTH, min_y = SCREEN_HEIGHT, max_x = -1, max_y = -1;
     std::string examples;
     int shown = 0;
+    const auto in_window = [&at](std::uint32_t x, std::uint32_t y) {
+        const int ix = static_cast<int>(x), iy = static_cast<int>(y);
+        return at.window_width == 0 || (ix >= at.window_x && iy >= at.window_y && ix < at.window_x + at.window_width &&
+                                        iy < at.window_y + at.window_height);
+    };
     for (std::uint32_t y = 0; y < shot.height; ++y) {
         for (std::uint32_t x = 0; x < shot.width; ++x) {
+            if (!in_window(x, y)) continue;
             const int index = palette_index(shot.rgb(x, y));
             if (index < 0) ++unknown;
             const int px = (static_cast<int>(x) - left);
@@ -426,14 +440,68 @@ int close_window(const std::string& title) {
     return 0;
 }
 
+// Where the window named TITLE lies on the screen, as X Y WIDTH HEIGHT;
+// status 1 when there is no such window.  (xdotool's own answer is off by
+// the frame under a window manager that puts the window into one.)
+int geometry(const std::string& title) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) throw std::runtime_error("cannot open the X display");
+    const Window window = find_window(display, DefaultRootWindow(display), title);
+    XWindowAttributes attributes{};
+    int x = 0, y = 0;
+    Window child = 0;
+    const bool found = window != 0 && XGetWindowAttributes(display, window, &attributes) != 0 &&
+                       XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) != 0;
+    XCloseDisplay(display);
+    if (!found) return 1;
+    std::printf("%d %d %d %d\n", x, y, attributes.width, attributes.height);
+    return 0;
+}
+
+// Whether a window manager has taken the screen: it names a window of its
+// own on the root window, and that window names itself.
+int window_manager() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) throw std::runtime_error("cannot open the X display");
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    auto named = [&](Window of) -> Window {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        Window value = 0;
+        if (XGetWindowProperty(display, of, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &left, &data) ==
+                Success &&
+            type == XA_WINDOW && count == 1 && data != nullptr)
+            value = *reinterpret_cast<Window*>(data);
+        if (data != nullptr) XFree(data);
+        return value;
+    };
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const Window wm = named(DefaultRootWindow(display));
+    const bool answers = wm != 0 && named(wm) == wm;
+    XCloseDisplay(display);
+    return answers ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        if ((args.size() == 3 || args.size() == 4 || args.size() == 7) && args[0] == "compare") {
+        if ((args.size() == 3 || args.size() == 4 || args.size() == 7 || args.size() == 11) && args[0] == "compare") {
             Placement at;
-            if (args.size() == 7) at = Placement{std::stoi(args[4]), std::stoi(args[5]), std::stoi(args[6])};
+            if (args.size() >= 7) {
+                at.left = std::stoi(args[4]);
+                at.top = std::stoi(args[5]);
+                at.factor = std::stoi(args[6]);
+            }
+            if (args.size() == 11) {
+                at.window_x = std::stoi(args[7]);
+                at.window_y = std::stoi(args[8]);
+                at.window_width = std::stoi(args[9]);
+                at.window_height = std::stoi(args[10]);
+            }
             return compare(args[1], args[2], args.size() > 3 ? args[3] : "", at);
         }
         if (args.size() == 3 && args[0] == "setup") {
@@ -443,11 +511,13 @@ int main(int argc, char** argv) {
         }
         if (args.size() == 4 && args[0] == "tones") return tones(args[1], std::stoi(args[2]), args[3]);
         if (args.size() == 2 && args[0] == "close-window") return close_window(args[1]);
+        if (args.size() == 1 && args[0] == "window-manager") return window_manager();
+        if (args.size() == 2 && args[0] == "geometry") return geometry(args[1]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "e2e_tool: %s\n", e.what());
         return 2;
     }
     std::fprintf(stderr, "usage: e2e_tool compare SHOT.xwd EXPECTED.pgm [ACTUAL.pgm [LEFT TOP FACTOR]] | setup SCENARIO DIR | "
-                         "tones AUDIO.raw RATE EXPECTED.txt | close-window TITLE\n");
+                         "tones AUDIO.raw RATE EXPECTED.txt | close-window TITLE | window-manager\n");
     return 2;
 }

@@ -5,6 +5,9 @@
 #
 #   run_scenario.sh SCENARIO
 #
+# With E2E_WINDOW_MANAGER=openbox the X screen has that window manager (a
+# skip when it is not installed); by default it has none.
+#
 # Needs KRUXOLA_BIN (the game), HEADLESS_DUMP and E2E_TOOL (the helpers built
 # beside the tests) in the environment.  Exit status 0 when the scenario
 # holds, 1 when not, 77 (a skip) when Xvfb cannot start at all, or when the
@@ -23,6 +26,7 @@ AUDIO_RATE=48000
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/kruxola-e2e-$name-XXXXXX")"
 xvfb_pid=""
+wm_pid=""
 game_pid=""
 recorder_pid=""
 keep_work=0
@@ -46,6 +50,7 @@ stop_process() {
 cleanup() {
   stop_process "$game_pid"
   stop_process "$recorder_pid"
+  stop_process "$wm_pid"
   stop_process "$xvfb_pid"
   if [ "$keep_work" -eq 1 ]; then
     log "files kept in $work"
@@ -169,6 +174,21 @@ done
 DISPLAY=":$(tr -d '\n' <"$work/display")"
 export DISPLAY
 
+if [ -n "${E2E_WINDOW_MANAGER:-}" ]; then
+  if ! command -v "$E2E_WINDOW_MANAGER" >/dev/null; then
+    log "SKIP: $E2E_WINDOW_MANAGER is not installed"
+    exit 77
+  fi
+  "$E2E_WINDOW_MANAGER" >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  deadline=$(( $(now_ms) + START_TIMEOUT * 1000 ))
+  until "$E2E_TOOL" window-manager; do
+    kill -0 "$wm_pid" 2>/dev/null || fail "$E2E_WINDOW_MANAGER ended: $(cat "$work/wm.log")"
+    [ "$(now_ms)" -gt "$deadline" ] && fail "$E2E_WINDOW_MANAGER did not take the screen"
+    sleep 0.05
+  done
+fi
+
 # The window covers the screen, or after an odd number of Alt+Enter is a
 # window of a whole multiple of 640 x 480.  In it the picture is scaled by
 # the largest whole factor that fits, and centred.
@@ -177,21 +197,17 @@ factor=1
 left=0
 top=0
 layout_problem=""
+window_rect=""
 
 # Finds the game's window and sets factor, left and top from it; fails,
 # with layout_problem saying why, while the window is not as it should be.
 place_picture() {
-  local id geometry X Y WIDTH HEIGHT
-  id="$(xdotool search --name '^KRUXOLA$' 2>/dev/null | head -1)"
-  if [ -z "$id" ]; then
+  local geometry X Y WIDTH HEIGHT
+  if ! geometry="$("$E2E_TOOL" geometry KRUXOLA 2>/dev/null)"; then
     layout_problem="no window named KRUXOLA"
     return 1
   fi
-  geometry="$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || {
-    layout_problem="the window went away"
-    return 1
-  }
-  eval "$(grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9]+$' <<<"$geometry")"
+  read -r X Y WIDTH HEIGHT <<<"$geometry"
   if [ "$fullscreen" -eq 1 ]; then
     if [ "$X" -ne 0 ] || [ "$Y" -ne 0 ] || [ "$WIDTH" -ne "$width" ] || [ "$HEIGHT" -ne "$height" ]; then
       layout_problem="the window is ${WIDTH}x${HEIGHT} at ($X, $Y), not the whole screen"
@@ -206,6 +222,10 @@ place_picture() {
   factor=$(( WIDTH / 640 < HEIGHT / 480 ? WIDTH / 640 : HEIGHT / 480 ))
   left=$(( X + (WIDTH - 640 * factor) / 2 ))
   top=$(( Y + (HEIGHT - 480 * factor) / 2 ))
+  # Under a window manager the frame and the desktop around the window are
+  # its own; without one everything outside the picture must be black.
+  window_rect=""
+  [ -n "${E2E_WINDOW_MANAGER:-}" ] && window_rect="$X $Y $WIDTH $HEIGHT"
   layout_problem=""
 }
 
@@ -244,7 +264,8 @@ expect_screen() {
     if ! place_picture; then
       echo "$layout_problem" >"$work/compare.txt"
     elif xwd -root -silent >"$shot" 2>/dev/null &&
-      "$E2E_TOOL" compare "$shot" "$expected" "$work/actual-$n.pgm" "$left" "$top" "$factor" \
+      # shellcheck disable=SC2086
+      "$E2E_TOOL" compare "$shot" "$expected" "$work/actual-$n.pgm" "$left" "$top" "$factor" $window_rect \
         2>"$work/compare.txt"; then
       return 0
     fi
