@@ -171,6 +171,7 @@ SdlHost::SdlHost(DisplayMode mode) : mode_(mode) {
     }
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    frame_kept_ = renderer_name() == "software";
     // The picture keeps its shape and its pixels stay square blocks of
     // whole screen pixels, centred on black.
     SDL_RenderSetLogicalSize(renderer_, SCREEN_WIDTH, SCREEN_HEIGHT);
@@ -221,6 +222,7 @@ bool SdlHost::take(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     repaint_ = true;
+                    border_stale_ = true;
                     break;
                 default:
                     break;
@@ -228,12 +230,14 @@ bool SdlHost::take(const SDL_Event& event) {
             return false;
         case SDL_RENDER_TARGETS_RESET:
             repaint_ = true;
+            border_stale_ = true;
             return false;
         case SDL_RENDER_DEVICE_RESET:
             // The texture went with the device: fill the new one afresh.
             surface().changed = true;
             shown_valid_ = false;
             repaint_ = true;
+            border_stale_ = true;
             return false;
         case SDL_KEYDOWN: {
             const SDL_Keysym& keysym = event.key.keysym;
@@ -340,8 +344,14 @@ void SdlHost::present() {
     }
     if (!repaint_) return;
     repaint_ = false;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    // The black border around the picture: every time where the back buffer
+    // is not kept between presents, and after the window changed where the
+    // window's own image is drawn in.
+    if (border_stale_ || !frame_kept_) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        border_stale_ = false;
+    }
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
 }
@@ -374,6 +384,7 @@ void SdlHost::place_window() {
         as_window();
     }
     repaint_ = true;
+    border_stale_ = true;
 }
 
 DisplayMode SdlHost::display_mode() const { return mode_; }

@@ -106,10 +106,12 @@ private:
     // Wayland): the end steps leave the window to it instead of taking the
     // full-screen state back first.
     bool server_cleans_up_ = false;
-    bool repaint_ = true;
+    bool repaint_ = true;  // the window lost its picture (exposed, resized, toggled)
+    bool border_stale_ = true;  // the window changed: its border is to be cleared
+    bool frame_kept_ = false;   // the renderer draws into the window's own image, kept between presents
     // The picture last put into the texture, to find the rows that changed.
     std::array<std::uint8_t, SCREEN_WIDTH * SCREEN_HEIGHT> shown_{};
-    bool shown_valid_ = false;  // the window lost its picture (exposed, resized, toggled)
+    bool shown_valid_ = false;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
