@@ -233,13 +233,20 @@ place_picture() {
 screen_x() { echo $(( left + $1 * factor + factor / 2 )); }
 screen_y() { echo $(( top + $1 * factor + factor / 2 )); }
 
-# The sound goes to a file, or with "audio none" nowhere: SDL then finds no
-# device at all.  The game opens its sound device for each tone, and SDL's
+# The sound goes to a file, or with "audio none" nowhere: SDL looks for a
+# device as on a machine without one (no sound server answers, and ALSA's
+# default card does not exist), and the game must stay silent and say
+# nothing about it.  The game opens its sound device for each tone, and SDL's
 # disk driver starts its file afresh at each opening: it writes into a FIFO
 # instead, which one reader, holding it open for writing too so that it
 # never sees an end, copies into the recording.
-audio_driver=disk
-grep -qE '^[[:space:]]*audio[[:space:]]+none' "$scenario" && audio_driver=none
+audio_env=(env SDL_AUDIODRIVER=disk)
+no_audio=0
+if grep -qE '^[[:space:]]*audio[[:space:]]+none' "$scenario"; then
+  no_audio=1
+  audio_env=(env -u SDL_AUDIODRIVER ALSA_CARD=no-such-card PULSE_SERVER=unix:/nonexistent
+    PIPEWIRE_REMOTE=no-such-remote)
+fi
 mkfifo "$work/audio.fifo"
 : >"$work/audio.raw"
 cat <>"$work/audio.fifo" >"$work/audio.raw" &
@@ -248,7 +255,7 @@ recorder_pid=$!
 "$E2E_TOOL" setup "$scenario" "$work/game" || fail "cannot create the scenario's files"
 (
   cd "$work/game" &&
-    SDL_AUDIODRIVER="$audio_driver" SDL_DISKAUDIOFILE="$work/audio.fifo" with_clock exec "$KRUXOLA_BIN"
+    SDL_DISKAUDIOFILE="$work/audio.fifo" with_clock exec "${audio_env[@]}" "$KRUXOLA_BIN"
 ) >"$work/game.log" 2>&1 &
 game_pid=$!
 
@@ -364,6 +371,9 @@ done < <(sed 's/#.*//' "$scenario" | grep -E '^[[:space:]]*(exit|handover|tones)
 
 if [ "$ended" -eq 0 ] && ! game_running; then
   fail "the game ended, but the headless host's program did not"
+fi
+if [ "$no_audio" -eq 1 ] && [ -s "$work/game.log" ]; then
+  fail "the game wrote on standard error without a sound device"
 fi
 log "ok: $steps steps"
 exit 0
