@@ -124,8 +124,8 @@ SdlHost::SdlHost(DisplayMode mode) : mode_(mode) {
     // started for a tone and stopped after it.
     //
     // The game takes keys as key presses, never as text, so the X input
-    // method need not read the locale's compose table (a tenth of a second
-    // on a slow disk, a good 10 ms at best) unless the player names one.
+    // method need not read the locale's compose table (about 12 ms of the
+    // start-up here, for a UTF-8 locale) unless the player names one.
 #if defined(__unix__)
     const bool compose_named = std::getenv("XCOMPOSEFILE") != nullptr;
     if (!compose_named) ::setenv("XCOMPOSEFILE", "/dev/null", 0);
@@ -417,9 +417,13 @@ void SdlHost::fill_audio(void* userdata, std::uint8_t* stream, int length) {
 
 bool SdlHost::open_audio() {
     if (audio_device_ != 0) return true;
+    if (no_audio_device_) return false;
     quieten_alsa();
-    // No sound is no reason not to play.
+    // No sound is no reason not to play.  A machine without a sound device
+    // is not asked again at every tone.
+    no_audio_device_ = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    speaker_ = Speaker{};
     SDL_AudioSpec want{};
     want.freq = AUDIO_RATE;
     want.format = AUDIO_S16SYS;
@@ -433,7 +437,7 @@ bool SdlHost::open_audio() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    speaker_ = Speaker{};
+    no_audio_device_ = false;
     speaker_.sample_rate = have.freq;
     SDL_PauseAudioDevice(audio_device_, 0);
     return true;
@@ -461,7 +465,7 @@ void SdlHost::start_tone(int frequency_hz, Millis duration) {
         playing.start(frequency_hz, samples, speaker_.sample_rate);
     }
     SDL_UnlockAudioDevice(audio_device_);
-    audio_idle_from_ = std::max(audio_idle_from_, now()) + duration + AUDIO_LINGER_MS;
+    audio_idle_from_ = std::max(audio_idle_from_, now() + duration + AUDIO_LINGER_MS);
 }
 
 std::string SdlHost::renderer_name() const {

@@ -96,6 +96,7 @@ private:
     std::uint32_t audio_device_ = 0;
     Speaker speaker_;
     Millis audio_idle_from_ = 0;  // when the device may close: the last tone is over
+    bool no_audio_device_ = false;  // none could be opened: the game plays in silence
     bool sdl_running_ = false;
     DisplayMode mode_;
     // No window manager answers: full screen is a borderless window of the
