@@ -129,10 +129,6 @@ void BM_ThousandOnePlayerGames(benchmark::State& state) {
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count();
         state.PauseTiming();
         const auto idles = static_cast<double>(s.idle_count());
-        const double hand_over_us = host_hand_over_us();
-        state.counters["idle_waits"] = idles;
-        state.counters["host_hand_over_us"] = hand_over_us;
-        state.counters["host_share_pct"] = 100.0 * idles * hand_over_us / wall_us;
         const std::size_t heap_last = sim::heap_in_use() - tone_log_bytes(s);
         state.counters["games"] = GAMES;
         state.counters["human_wins"] = game::series().score_one;
@@ -144,6 +140,12 @@ void BM_ThousandOnePlayerGames(benchmark::State& state) {
         state.counters["stack_first_B"] = static_cast<double>(stack_first);
         state.counters["stack_last_B"] = static_cast<double>(s.stack_depth());
         state.counters["peak_rss_KiB"] = static_cast<double>(peak_rss_kib());
+        // Last, as it starts a program of its own and puts the game's state
+        // back.
+        const double hand_over_us = host_hand_over_us();
+        state.counters["idle_waits"] = idles;
+        state.counters["host_hand_over_us"] = hand_over_us;
+        state.counters["host_share_pct"] = 100.0 * idles * hand_over_us / wall_us;
         state.ResumeTiming();
     }
 }
