@@ -16,7 +16,7 @@
 //
 // key-to-picture, run beside a game waiting in its main menu on the X
 // display, presses the grey Down arrow through XTest PRESSES times and
-// polls the menu's part of the screen with XGetImage until it changes: the
+// polls the frames' column of the screen with XGetImage until it changes: the
 // whole road from the X server's key event to the picture on the screen.
 // It also reports the floor of that method, the time of one poll.
 //
@@ -111,10 +111,11 @@ void report(const char* what, const std::vector<double>& v) {
                 *std::max_element(v.begin(), v.end()));
 }
 
-// The part of the X screen that shows the menu's four highlight frames when
-// the picture fills a 640 x 480 screen.
+// The column of the X screen that holds the left edges of the menu's four
+// highlight frames when the picture fills a 640 x 480 screen: small, so
+// that one poll costs little more than a round trip to the X server.
 struct Area {
-    int x = 244, y = 166, width = 162, height = 160;
+    int x = 250, y = 172, width = 1, height = 117;
 };
 
 std::vector<char> grab(Display* display, const Area& a) {
@@ -165,7 +166,7 @@ int key_to_picture(int presses) {
     }
     XCloseDisplay(display);
     report("XTest key press to the changed picture on the screen", latencies);
-    report("one XGetImage poll of the menu area (the method's floor)", polls);
+    report("one XGetImage poll of the frames' column (the method's floor)", polls);
     return 0;
 }
 
