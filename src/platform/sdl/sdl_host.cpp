@@ -309,12 +309,14 @@ void SdlHost::wait(Millis deadline) {
 void SdlHost::present() {
     if (!sdl_running_ || renderer_ == nullptr) return;
     Surface& s = surface();
+    // The rows put into the texture now, if any.
+    int first = 0;
+    int last = -1;
     if (s.changed) {
         s.changed = false;
         // Only the rows that differ from the picture shown are converted and
         // uploaded: a moved menu frame or a new mark is a band of rows.
-        int first = 0;
-        int last = SCREEN_HEIGHT - 1;
+        last = SCREEN_HEIGHT - 1;
         const auto at = [](int y) { return static_cast<std::ptrdiff_t>(y) * SCREEN_WIDTH; };
         const std::uint8_t* now_shown = shown_.data();
         const std::uint8_t* drawn = s.pixels.data();
@@ -344,6 +346,10 @@ void SdlHost::present() {
     }
     if (!repaint_) return;
     repaint_ = false;
+    if (frame_kept_ && !border_stale_ && first <= last) {
+        present_rows(first, last);
+        return;
+    }
     // The black border around the picture: every time where the back buffer
     // is not kept between presents, and after the window changed where the
     // window's own image is drawn in.
@@ -354,6 +360,26 @@ void SdlHost::present() {
     }
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
+}
+
+// Where the renderer draws into the window's own image, only the rows that
+// changed are copied into it and sent to the display server, instead of the
+// whole window: a menu move is a tenth of the picture.
+void SdlHost::present_rows(int first, int last) {
+    const SDL_Rect rows{0, first, SCREEN_WIDTH, last - first + 1};
+    SDL_RenderCopy(renderer_, texture_, &rows, &rows);
+    SDL_RenderFlush(renderer_);
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const int factor = std::max(1, std::min(width / SCREEN_WIDTH, height / SCREEN_HEIGHT));
+    const int top = (height - SCREEN_HEIGHT * factor) / 2;
+    // A picture row more on either side, for SDL's own rounding of where
+    // the picture lies.
+    const int from = std::clamp(top + (first - 1) * factor, 0, height);
+    const int to = std::clamp(top + (last + 2) * factor, 0, height);
+    const SDL_Rect window_rows{0, from, width, to - from};
+    SDL_UpdateWindowSurfaceRects(window_, &window_rows, 1);
 }
 
 void SdlHost::toggle_fullscreen() {

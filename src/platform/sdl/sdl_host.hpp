@@ -77,6 +77,7 @@ private:
     void close_audio();
 
     void place_window();
+    void present_rows(int first, int last);
 
     // Hands one SDL event to the platform; true when it was input the
     // program may be waiting for (a key press, a mouse move or button).
