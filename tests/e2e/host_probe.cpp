@@ -237,5 +237,8 @@ int main(int argc, char** argv) {
     }
     report("SDL key event to the return of the present that shows it", host->latencies_ms);
     report("present of a changed surface (convert, upload, show)", host->present_ms);
+    if (!host->present_ms.empty()) {
+        std::printf("the first of them, the whole title screen: %.3f ms\n", host->present_ms.front());
+    }
     return status;
 }
