@@ -13,8 +13,8 @@
 # - CPU use and wake-ups over 10 s while the game waits: at the title
 #   screen, in a two-player game's mouse turn, in a one-player game's keypad
 #   wait, at the continue prompt after a won game's two tones, and at the
-#   farewell screen; CPU from utime + stime of /proc/PID/stat, wake-ups as
-#   the context switches of all the process's threads;
+#   farewell screen; CPU from the schedstat of all the process's threads,
+#   wake-ups as their context switches;
 # - from the Space bar at the farewell screen to the end of the process
 #   (an XTest press, then the process's pidfd);
 # - from launch to the first presented title screen, from an SDL key event
@@ -65,13 +65,14 @@ fi
 # The sound device: none, unless one is named.  The dummy driver stands in
 # for a sound card (it takes the samples at the card's pace).
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-ticks_per_second="$(getconf CLK_TCK)"
 
 echo "window manager: ${wm:-none}; audio driver: $SDL_AUDIODRIVER"
 strip -o "$work/kruxola.stripped" "$game"
 echo "stripped kruxola: $(stat -c %s "$work/kruxola.stripped") bytes"
 
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Nanoseconds on a CPU of all the process's threads (the first field of each
+# thread's schedstat; utime and stime count only in ticks of 10 ms).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%.0f\n", n }'; }
 switches() {
   cat /proc/"$1"/task/*/status 2>/dev/null |
     awk '/^(voluntary|nonvoluntary)_ctxt_switches/ { n += $2 } END { print n + 0 }'
@@ -107,15 +108,15 @@ stop_game() {
 measure_wait() {
   local label="$1" before after switches_before switches_after
   sleep 1
-  before="$(cpu_ticks "$game_pid")"
+  before="$(cpu_ns "$game_pid")"
   switches_before="$(switches "$game_pid")"
   sleep 10
-  after="$(cpu_ticks "$game_pid")"
+  after="$(cpu_ns "$game_pid")"
   switches_after="$(switches "$game_pid")"
-  awk -v a="$before" -v b="$after" -v sa="$switches_before" -v sb="$switches_after" -v hz="$ticks_per_second" \
+  awk -v a="$before" -v b="$after" -v sa="$switches_before" -v sb="$switches_after" \
     -v l="$label" -v t="$(ls /proc/"$game_pid"/task | wc -l)" \
-    'BEGIN { printf "waiting at %s: %.3f %% of one core, %.1f wake-ups a second, %d threads\n",
-             l, (b - a) * 100 / hz / 10, (sb - sa) / 10, t }'
+    'BEGIN { printf "waiting at %s: %.4f %% of one core, %.1f wake-ups a second, %d threads\n",
+             l, (b - a) * 100 / 1e9 / 10, (sb - sa) / 10, t }'
 }
 
 # Clicks surface pixel (x, y): the picture fills the 640 x 480 screen.
