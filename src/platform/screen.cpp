@@ -12,9 +12,6 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace platform {
 
@@ -200,87 +197,6 @@ void draw_cell(int row, int column, unsigned char ch) {
 
 Surface& surface() { return the_surface; }
 
-namespace {
-
-// Two pixels at a time through a table of every pair of colours: half the
-// lookups of a pixel-by-pixel loop.
-struct PairTable {
-    std::uint64_t argb[256];
-    PairTable() : argb{} {
-        for (int pair = 0; pair < 256; ++pair) {
-            const std::uint64_t first = 0xFF000000u | PALETTE_RGB[static_cast<std::size_t>(pair & 0x0F)];
-            const std::uint64_t second = 0xFF000000u | PALETTE_RGB[static_cast<std::size_t>(pair >> 4)];
-            argb[pair] = first | (second << 32);  // little-endian: the first pixel at the lower address
-        }
-    }
-};
-
-void argb_row_portable(const std::uint8_t* from, std::uint32_t* to) {
-    static const PairTable table;
-    for (int x = 0; x < SCREEN_WIDTH; x += 2) {
-        const std::uint64_t two = table.argb[(from[x] & 0x0F) | ((from[x + 1] & 0x0F) << 4)];
-        std::memcpy(to + x, &two, sizeof two);
-    }
-}
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// Sixteen pixels at a time: the palette's blue, green and red bytes each fit
-// one 16-entry byte shuffle, and interleaving them with the constant alpha
-// gives the 32-bit pixels.
-__attribute__((target("ssse3"))) void argb_row_ssse3(const std::uint8_t* from, std::uint32_t* to) {
-    alignas(16) std::uint8_t blue[16];
-    alignas(16) std::uint8_t green[16];
-    alignas(16) std::uint8_t red[16];
-    for (std::size_t c = 0; c < 16; ++c) {
-        blue[c] = static_cast<std::uint8_t>(PALETTE_RGB[c]);
-        green[c] = static_cast<std::uint8_t>(PALETTE_RGB[c] >> 8);
-        red[c] = static_cast<std::uint8_t>(PALETTE_RGB[c] >> 16);
-    }
-    const __m128i blue_table = _mm_load_si128(reinterpret_cast<const __m128i*>(blue));
-    const __m128i green_table = _mm_load_si128(reinterpret_cast<const __m128i*>(green));
-    const __m128i red_table = _mm_load_si128(reinterpret_cast<const __m128i*>(red));
-    const __m128i low_nibbles = _mm_set1_epi8(0x0F);
-    const __m128i alpha = _mm_set1_epi8(static_cast<char>(0xFF));
-    for (int x = 0; x < SCREEN_WIDTH; x += 16) {
-        const __m128i index = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), low_nibbles);
-        const __m128i b = _mm_shuffle_epi8(blue_table, index);
-        const __m128i g = _mm_shuffle_epi8(green_table, index);
-        const __m128i r = _mm_shuffle_epi8(red_table, index);
-        const __m128i bg_low = _mm_unpacklo_epi8(b, g);
-        const __m128i bg_high = _mm_unpackhi_epi8(b, g);
-        const __m128i ra_low = _mm_unpacklo_epi8(r, alpha);
-        const __m128i ra_high = _mm_unpackhi_epi8(r, alpha);
-        auto* out = reinterpret_cast<__m128i*>(to + x);
-        _mm_storeu_si128(out, _mm_unpacklo_epi16(bg_low, ra_low));
-        _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(bg_low, ra_low));
-        _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(bg_high, ra_high));
-        _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(bg_high, ra_high));
-    }
-}
-
-using RowConverter = void (*)(const std::uint8_t*, std::uint32_t*);
-RowConverter pick_row_converter() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3") ? argb_row_ssse3 : argb_row_portable;
-}
-#endif
-
-}  // namespace
-
-void surface_to_argb8888(const Surface& from, void* to, int pitch_bytes) {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    static const RowConverter convert_row = pick_row_converter();
-#else
-    const auto convert_row = argb_row_portable;
-#endif
-    auto* out = static_cast<std::uint8_t*>(to);
-    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
-        // Rows of a texture are 4-byte aligned; the stores need no more.
-        convert_row(from.pixels.data() + static_cast<std::ptrdiff_t>(y) * SCREEN_WIDTH,
-                    reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(y) * pitch_bytes));
-    }
-}
-
 void set_graphics_mode() { clear_screen(); }
 
 void clear_screen() {
@@ -373,6 +289,14 @@ void draw_box(int x1, int y1, int x2, int y2) {
     mark_changed();
 }
 
+// One row of a box.  Kept out of line on purpose: inlined, the compiler knows
+// a row is at most 640 bytes and swaps the C library's memset for a string
+// instruction whose start-up costs more than the whole row (2 to 3 times
+// the time of a plain memset for the boxes the game draws).
+[[gnu::noinline]] void fill_row(std::uint8_t* at, std::uint8_t colour, std::size_t width) {
+    std::memset(at, colour, width);
+}
+
 void fill_box(int x1, int y1, int x2, int y2) {
     int left = 0, right = 0, top = 0, bottom = 0;
     mark_changed();
@@ -384,7 +308,7 @@ void fill_box(int x1, int y1, int x2, int y2) {
         std::memset(row_at(top), c, width * static_cast<std::size_t>(bottom - top + 1));
         return;
     }
-    for (int y = top; y <= bottom; ++y) std::memset(row_at(y) + left, c, width);
+    for (int y = top; y <= bottom; ++y) fill_row(row_at(y) + left, c, width);
 }
 
 // A scanline fill on an explicit stack of row stretches.  Pixels already of
@@ -626,6 +550,7 @@ std::string number_text(long number) {
 void reset_screen_state() {
     the_surface = Surface{};
     state = ScreenState{};
+    mark_changed();  // a new screen: whatever a host shows is out of date
 }
 
 }  // namespace platform

@@ -866,29 +866,6 @@ TEST_F(ScreenTest, EveryDrawingOperationMarksTheSurfaceChanged) {
     }
 }
 
-// ---- presenting ------------------------------------------------------------------------
-
-TEST_F(ScreenTest, ArgbConversionMapsEveryPixelThroughThePalette) {
-    draw_colourful_picture();
-    surface().pixels[0] = 0xF3;  // only the low four bits are a colour
-    // A pitch wider than a row, as textures often have: the padding is left alone.
-    constexpr int PITCH_PIXELS = SCREEN_WIDTH + 24;
-    std::vector<std::uint32_t> argb(static_cast<std::size_t>(PITCH_PIXELS) * SCREEN_HEIGHT, 0x12345678u);
-    surface_to_argb8888(surface(), argb.data(), PITCH_PIXELS * 4);
-    int wrong = 0;
-    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
-        for (int x = 0; x < PITCH_PIXELS; ++x) {
-            const std::uint32_t want =
-                x < SCREEN_WIDTH ? 0xFF000000u | PALETTE_RGB[surface().at(x, y) & 0x0F] : 0x12345678u;
-            if (argb[static_cast<std::size_t>(y * PITCH_PIXELS + x)] != want && wrong++ < 5) {
-                ADD_FAILURE() << "(" << x << ", " << y << ")";
-            }
-        }
-    }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(argb[0], 0xFF00AAAAu);  // cyan
-}
-
 // ---- PNG files ---------------------------------------------------------------------
 
 class PngTest : public ScreenTest {
