@@ -1,14 +1,21 @@
 // Each drawing operation at the worst case the game gives it, next to a plain
-// memset of the whole surface as the yardstick of the machine's memory speed.
+// memset of the whole surface as the yardstick of the machine's memory speed;
+// the boxes the game fills, each next to one memset per row of the same box;
+// the title screen as the game draws it; and the palette conversion of a
+// whole changed picture, as the SDL host does it.
 //
 //   screen_bench --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "platform/screen.hpp"
+#include "shell/shell.hpp"
 
 namespace {
 
@@ -40,6 +47,54 @@ void BM_FillBoxWholeSurface(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * SURFACE_BYTES));
 }
 BENCHMARK(BM_FillBoxWholeSurface);
+
+// The boxes the game fills: the title and game screens' bands, the menu
+// panel and the Yes/No box, corners inclusive as the game gives them.
+struct Box {
+    const char* name;
+    int x1, y1, x2, y2;
+};
+constexpr Box GAME_BOXES[] = {
+    {"band_whole", 0, 0, 640, 480},     {"band_inset_5", 5, 5, 635, 475},   {"band_inset_20", 20, 20, 620, 460},
+    {"band_inset_25", 25, 25, 615, 455}, {"menu_panel", 165, 120, 475, 340}, {"menu_panel_rim", 167, 122, 472, 338},
+    {"menu_panel_field", 172, 127, 468, 333}, {"yes_no_box", 200, 180, 440, 280}, {"yes_no_field", 206, 186, 434, 274},
+};
+
+void BM_FillBox(benchmark::State& state) {
+    const Box& b = GAME_BOXES[state.range(0)];
+    state.SetLabel(b.name);
+    reset_screen_state();
+    int colour = 8;
+    for (auto _ : state) {
+        set_text_colour(colour);
+        fill_box(b.x1, b.y1, b.x2, b.y2);
+        colour ^= 1;
+        benchmark::ClobberMemory();
+    }
+}
+
+// The yardstick for each box: one memset per row, clipped as fill_box clips.
+void BM_FillBoxByRowMemset(benchmark::State& state) {
+    const Box& b = GAME_BOXES[state.range(0)];
+    state.SetLabel(b.name);
+    reset_screen_state();
+    const int x2 = std::min(b.x2, SCREEN_WIDTH - 1);
+    const int y2 = std::min(b.y2, SCREEN_HEIGHT - 1);
+    const auto width = static_cast<std::size_t>(x2 - b.x1 + 1);
+    int colour = 8;
+    for (auto _ : state) {
+        std::uint8_t* pixels = surface().pixels.data();
+        for (int y = b.y1; y <= y2; ++y) std::memset(pixels + y * SCREEN_WIDTH + b.x1, colour, width);
+        colour ^= 1;
+        benchmark::ClobberMemory();
+    }
+}
+
+void game_boxes(benchmark::internal::Benchmark* b) {
+    for (std::size_t i = 0; i < std::size(GAME_BOXES); ++i) b->Arg(static_cast<std::int64_t>(i));
+}
+BENCHMARK(BM_FillBox)->Apply(game_boxes);
+BENCHMARK(BM_FillBoxByRowMemset)->Apply(game_boxes);
 
 // Every pass fills the whole surface, which is all of the other colour.
 void BM_FloodFillEmptySurface(benchmark::State& state) {
@@ -173,82 +228,34 @@ void BM_OneCharacterCell(benchmark::State& state) {
 }
 BENCHMARK(BM_OneCharacterCell);
 
-void draw_title_screen() {
-    set_text_colour(8);
-    fill_box(0, 0, 640, 480);
-    set_text_colour(7);
-    fill_box(5, 5, 635, 475);
-    set_text_colour(14);
-    fill_box(20, 20, 620, 460);
-    set_text_colour(8);
-    fill_box(25, 25, 615, 455);
-    set_text_colour(9);
-    set_cursor(3, 23);
-    print_text(" * * * Welcome to the KRUXOLA * * * ", LINE_END);
-    fill_box(165, 120, 475, 340);
-    set_text_colour(1);
-    fill_box(167, 122, 472, 338);
-    set_text_colour(0);
-    fill_box(172, 127, 468, 333);
-    set_text_colour(14);
-    set_cursor(9, 33);
-    print_text("This is  KRUXOLA !", LINE_END);
-    set_text_colour(1);
-    draw_box(192, 147, 448, 313);
-    draw_line(172, 127, 192, 147);
-    draw_line(468, 333, 448, 313);
-    draw_line(172, 333, 192, 313);
-    draw_line(468, 127, 448, 147);
-    set_text_colour(12);
-    set_cursor(12, 34);
-    print_text("ONE PLAYER MODE", LINE_END);
-    set_cursor(14, 34);
-    print_text("TWO PLAYER MODE", LINE_END);
-    set_cursor(16, 34);
-    print_text("CONTROL SETUP", LINE_END);
-    set_cursor(18, 34);
-    print_text("EXIT GAME", LINE_END);
-    draw_box(250, 172, 400, 192);
-}
-
 void BM_TitleScreen(benchmark::State& state) {
     reset_screen_state();
     for (auto _ : state) {
-        draw_title_screen();
+        shell::draw_title_screen();
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_TitleScreen);
 
-// What presenting a changed surface costs on our side: every index through
-// the palette into an ARGB8888 buffer (the texture upload is the host's).
-// First a plain loop over the pixels, then the converter made for it.
-void BM_SurfaceToArgbPixelLoop(benchmark::State& state) {
+// What presenting a wholly changed surface costs on our side: every index
+// through the palette into the texture's 32-bit pixels, the plain loop the
+// SDL host runs (it converts only the rows that changed since the last
+// present; the texture upload and the present are SDL's).
+void BM_SurfaceToXrgbPixelLoop(benchmark::State& state) {
     reset_screen_state();
-    draw_title_screen();
-    std::vector<std::uint32_t> argb(SURFACE_BYTES);
+    shell::draw_title_screen();
+    std::array<std::uint32_t, 16> xrgb{};
+    for (std::size_t i = 0; i < xrgb.size(); ++i) xrgb[i] = PALETTE_RGB[i];
+    std::vector<std::uint32_t> out(SURFACE_BYTES);
     for (auto _ : state) {
         const std::uint8_t* from = surface().pixels.data();
-        std::uint32_t* to = argb.data();
-        for (std::size_t i = 0; i < SURFACE_BYTES; ++i) to[i] = 0xFF000000u | PALETTE_RGB[from[i] & 0x0F];
-        benchmark::DoNotOptimize(argb.data());
+        std::uint32_t* to = out.data();
+        for (std::size_t i = 0; i < SURFACE_BYTES; ++i) to[i] = xrgb[from[i] & 0x0F];
+        benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * SURFACE_BYTES * 4));
 }
-BENCHMARK(BM_SurfaceToArgbPixelLoop);
-
-void BM_SurfaceToArgb(benchmark::State& state) {
-    reset_screen_state();
-    draw_title_screen();
-    std::vector<std::uint32_t> argb(SURFACE_BYTES);
-    for (auto _ : state) {
-        surface_to_argb8888(surface(), argb.data(), SCREEN_WIDTH * 4);
-        benchmark::DoNotOptimize(argb.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * SURFACE_BYTES * 4));
-}
-BENCHMARK(BM_SurfaceToArgb);
+BENCHMARK(BM_SurfaceToXrgbPixelLoop);
 
 }  // namespace

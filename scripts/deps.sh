@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs: `deps.sh play` for building and
-# playing the game, `deps.sh win` for the Windows build, `deps.sh test` (the
-# default) for all that and everything the tests and benchmarks use.  Only
-# what is missing is installed; sudo is used when not running as root.
+# playing the game, `deps.sh win` for the Windows build, `deps.sh web` for
+# the web build, `deps.sh test` (the default) for all that and everything
+# the tests and benchmarks use.  Only what is missing is installed; sudo is
+# used when not running as root.
 set -euo pipefail
 
 task="${1:-test}"
@@ -15,9 +16,9 @@ play_packages=(
 )
 # The tests and benchmarks on top of that.
 test_packages=(
-  libx11-dev
+  libx11-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb x11-apps xdotool faketime
+  xvfb x11-apps xdotool faketime openbox
   clang libclang-rt-dev
   # A case-insensitive folder for the settings-file tests: a FAT image,
   # mounted through FUSE (containers often have no vfat in their kernel).
@@ -32,12 +33,28 @@ win_packages=(
   wine wine64 unzip
 )
 
+# The web build: emscripten (with node to run it) and zlib for the font tool.
+web_packages=(
+  build-essential cmake zlib1g-dev console-data
+  emscripten nodejs
+)
+# The browser tests on top of that (their npm packages: tests/web/setup.sh).
+web_test_packages=(
+  chromium
+)
+
 case "$task" in
   play) packages=("${play_packages[@]}") ;;
   win) packages=("${win_packages[@]}") ;;
-  test) packages=("${play_packages[@]}" "${test_packages[@]}" "${win_packages[@]}") ;;
-  *) echo "usage: $0 [play|test|win]" >&2; exit 2 ;;
+  web) packages=("${web_packages[@]}") ;;
+  test) packages=("${play_packages[@]}" "${test_packages[@]}" "${win_packages[@]}" "${web_packages[@]}"
+                  "${web_test_packages[@]}") ;;
+  *) echo "usage: $0 [play|win|web|test]" >&2; exit 2 ;;
 esac
+# npm comes with some builds of node; Debian's own node has it apart.
+if [ "$task" = test ] && ! command -v npm >/dev/null; then
+  packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

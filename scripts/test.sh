@@ -10,6 +10,8 @@ jobs="$(nproc)"
 if [ "$jobs" -gt 8 ]; then jobs=8; fi
 
 "$root/scripts/deps.sh" test
+# The browser tests' npm packages, as the lock file pins them.
+"$root/tests/web/setup.sh"
 
 # Everything the tests need was installed above: a test that finds its tool
 # missing fails here instead of skipping.

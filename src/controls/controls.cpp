@@ -19,19 +19,13 @@ ControlsState g_controls;
 
 // The list's user keys; the game's own screens use the same numbers for
 // their arrows and Enter, and every other key is switched off here.
-struct KeyBinding {
-    int key;
-    std::uint8_t shift_byte;
-    std::uint8_t scan_code;
-    Handler handler;
-};
 constexpr KeyBinding KEYS[] = {
-    {16, SHIFT_EXTENDED, 80, select_next},      // grey Down
-    {17, SHIFT_EXTENDED, 72, select_previous},  // grey Up
-    {18, 0, 28, activate_selected},             // Enter
-    {19, SHIFT_EXTENDED, 75, value_down},       // grey Left
-    {20, SHIFT_EXTENDED, 77, value_up},         // grey Right
-    {21, 0, 1, leave_unsaved},                  // Esc
+    {16, SHIFT_EXTENDED, SCAN_DOWN, select_next},    // grey Down
+    {17, SHIFT_EXTENDED, SCAN_UP, select_previous},  // grey Up
+    {18, 0, SCAN_ENTER, activate_selected},          // Enter
+    {19, SHIFT_EXTENDED, SCAN_LEFT, value_down},     // grey Left
+    {20, SHIFT_EXTENDED, SCAN_RIGHT, value_up},      // grey Right
+    {21, 0, SCAN_ESC, leave_unsaved},                // Esc
 };
 constexpr int UNUSED_KEYS[] = {15, 22, 23, 24, 25};
 
@@ -184,11 +178,8 @@ void controls_start() {
 
 void controls_wait() {
     mouse_function(MOUSE_RESET);
-    for (const KeyBinding& k : KEYS) {
-        define_user_key(k.key, k.shift_byte, k.scan_code);
-        bind_user_key(k.key, k.handler);
-        enable_user_key(k.key);
-    }
+    bind_keys(KEYS);
+    enable_keys(KEYS);
     for (int key : UNUSED_KEYS) disable_user_key(key);
     mouse_function(MOUSE_SHOW);
 
@@ -223,10 +214,10 @@ void typed_key(const std::string& key) {
         // A key without a character: the grey arrows when a lock or Shift
         // kept them from their user keys.
         switch (static_cast<std::uint8_t>(key[1])) {
-            case 80: select_next(); break;
-            case 72: select_previous(); break;
-            case 75: value_down(); break;
-            case 77: value_up(); break;
+            case SCAN_DOWN: select_next(); break;
+            case SCAN_UP: select_previous(); break;
+            case SCAN_LEFT: value_down(); break;
+            case SCAN_RIGHT: value_up(); break;
             default: break;
         }
         return;

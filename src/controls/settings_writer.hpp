@@ -1,15 +1,17 @@
 // Writing the two settings files the game reads.
 //
-// The game reads four fixed-width fields out of 128-byte records: the
-// control setting (record 1, 20 bytes) and the computer level (record 2,
-// 5 bytes) from "data.DAT", the two names (records 3 and 4, 10 bytes each)
-// from "DATa.DAT".  We write all four fields into both files, so that the
+// The game reads four fixed-width fields out of 128-byte records, placed as
+// data/settings_layout.hpp says: the control setting and the computer level
+// from "data.DAT", the two names from "DATa.DAT".  We write all four fields
+// into both files, so that the
 // result is the same where the file system does not tell the two names
 // apart, and keep every other byte of a file exactly as it was.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "data/settings_layout.hpp"
 
 namespace controls {
 
@@ -21,22 +23,25 @@ struct SavedValues {
     std::string second_name;
 };
 
-constexpr int NAME_LENGTH = 9;
+constexpr int NAME_LENGTH = data::NAME_LENGTH;
 
-// Field placement, shared with the tests that check the layout byte by byte.
+// Field placement in bytes, as the game's reader places the fields.
 struct Field {
     std::size_t offset;
     std::size_t width;
 };
-constexpr Field CONTROL_FIELD = {0, 20};
-constexpr Field LEVEL_FIELD = {128, 5};
-constexpr Field FIRST_NAME_FIELD = {256, 10};
-constexpr Field SECOND_NAME_FIELD = {384, 10};
+constexpr Field field_bytes(data::FieldPlace place) {
+    return {place.offset(), static_cast<std::size_t>(place.width)};
+}
+constexpr Field CONTROL_FIELD = field_bytes(data::CONTROL_FIELD);
+constexpr Field LEVEL_FIELD = field_bytes(data::LEVEL_FIELD);
+constexpr Field FIRST_NAME_FIELD = field_bytes(data::FIRST_NAME_FIELD);
+constexpr Field SECOND_NAME_FIELD = field_bytes(data::SECOND_NAME_FIELD);
 // A file is never made longer than the end of its last field.
 constexpr std::size_t FIELDS_END = SECOND_NAME_FIELD.offset + SECOND_NAME_FIELD.width;
 
-constexpr std::string_view SETTINGS_FILE = "data.DAT";
-constexpr std::string_view NAMES_FILE = "DATa.DAT";
+using data::NAMES_FILE;
+using data::SETTINGS_FILE;
 
 // The bytes a settings file holds after a save: old_bytes with the four
 // fields put in, each padded with blanks; a file shorter than the fields is

@@ -2,47 +2,33 @@
 
 #include <string_view>
 
+#include "data/settings_layout.hpp"
 #include "platform/services.hpp"
 
 namespace data {
 
 namespace {
 
-// Where each field lives: 128-byte records, the field at the start of its
-// record.
-constexpr std::string_view SETTINGS_FILE = "data.DAT";
-constexpr std::string_view NAMES_FILE = "DATa.DAT";
-
-constexpr int CONTROL_RECORD = 1;
-constexpr int CONTROL_WIDTH = 20;
-constexpr int LEVEL_RECORD = 2;
-constexpr int LEVEL_WIDTH = 5;
-constexpr int FIRST_NAME_RECORD = 3;
-constexpr int SECOND_NAME_RECORD = 4;
-// The tenth byte of a name field is never shown.
-constexpr int NAME_FIELD_WIDTH = 10;
-constexpr std::size_t NAME_LENGTH = 9;
-
 Settings g_settings;
 
 // One field, with an open and close of its own: no file stays open between
 // two reads, so another program may change the files at any time between.
-std::string read_field(std::string_view file_name, int record, int width) {
+std::string read_field(std::string_view file_name, FieldPlace place) {
     platform::RecordFile file = platform::open_record_file(file_name);
-    std::string field = platform::read_record(file, record, width);
+    std::string field = platform::read_record(file, place.record, place.width);
     platform::close_file(file);
     return field;
 }
 
-double read_number(std::string_view file_name, int record, int width) {
-    return platform::text_to_number(read_field(file_name, record, width));
+double read_number(std::string_view file_name, FieldPlace place) {
+    return platform::text_to_number(read_field(file_name, place));
 }
 
-std::string read_name(int record) {
-    std::string field = read_field(NAMES_FILE, record, NAME_FIELD_WIDTH);
+std::string read_name(FieldPlace place) {
+    std::string field = read_field(NAMES_FILE, place);
     // read_record always gives the full width; the resize guards the
     // nine-byte promise of Settings whatever it gives.
-    field.resize(NAME_LENGTH, '\0');
+    field.resize(static_cast<std::size_t>(NAME_LENGTH), '\0');
     return field;
 }
 
@@ -52,13 +38,13 @@ Settings& settings() { return g_settings; }
 
 void load_settings() {
     Settings& s = settings();
-    s.control_setting = read_number(SETTINGS_FILE, CONTROL_RECORD, CONTROL_WIDTH);
-    s.computer_level = read_number(SETTINGS_FILE, LEVEL_RECORD, LEVEL_WIDTH);
-    s.first_name = read_name(FIRST_NAME_RECORD);
-    s.second_name = read_name(SECOND_NAME_RECORD);
+    s.control_setting = read_number(SETTINGS_FILE, CONTROL_FIELD);
+    s.computer_level = read_number(SETTINGS_FILE, LEVEL_FIELD);
+    s.first_name = read_name(FIRST_NAME_FIELD);
+    s.second_name = read_name(SECOND_NAME_FIELD);
 }
 
-double read_control_setting() { return read_number(SETTINGS_FILE, CONTROL_RECORD, CONTROL_WIDTH); }
+double read_control_setting() { return read_number(SETTINGS_FILE, CONTROL_FIELD); }
 
 bool is_setting(double value, int n) { return value == static_cast<double>(n); }
 

@@ -1,14 +1,9 @@
 #include "dialogs/dialogs.hpp"
 
-#include <cstdint>
-
-#include "duo/duo.hpp"
 #include "game/pointer.hpp"
 #include "platform/flow.hpp"
 #include "platform/input.hpp"
 #include "platform/screen.hpp"
-#include "shell/shell.hpp"
-#include "solo/solo.hpp"
 
 namespace dialogs {
 
@@ -50,29 +45,27 @@ constexpr Frame NO_FRAME = {320, 235, 385, 259};
 constexpr int YES_ERASE_X = 250, YES_ERASE_Y = 235;
 constexpr int NO_ERASE_X = 320, NO_ERASE_Y = 236;
 
-constexpr std::string_view GIVE_UP_TITLE = "   GIVE UP  ?  ";
-constexpr std::string_view EXIT_TITLE = "  EXIT GAME ?  ";
-
 // ---- Keys and mouse ---------------------------------------------------------
 
-constexpr int KEY_LEFT = 16;
-constexpr int KEY_RIGHT = 17;
-constexpr int KEY_ENTER = 18;
-constexpr std::uint8_t SCAN_LEFT = 75;
-constexpr std::uint8_t SCAN_RIGHT = 77;
-constexpr std::uint8_t SCAN_ENTER = 28;
+// The box's key plan.  Only these keys are live while it is open: no
+// keypad digit or Esc reaches the game behind it, no menu key the menu.
+constexpr KeyBinding BOX_KEYS[] = {
+    {16, SHIFT_EXTENDED, SCAN_LEFT, select_yes},  // grey Left
+    {17, SHIFT_EXTENDED, SCAN_RIGHT, select_no},  // grey Right
+    {18, 0, SCAN_ENTER, confirm_choice},          // Enter
+};
+constexpr int BOX_OFF_KEYS[] = {15, 19, 20, 21, 22, 23, 24};
 
-// ---- The three questions' answers ---------------------------------------------
-
-void confirm_give_up_solo();
-void confirm_give_up_duo();
-void confirm_exit_choice();
+// ---- The choices ---------------------------------------------------------------
 
 // The choice that the open question answers with.
 int& open_choice() {
     DialogState& d = dialog_state();
-    if (d.confirm == confirm_give_up_solo) return d.solo_choice;
-    if (d.confirm == confirm_exit_choice) return d.exit_choice;
+    switch (d.open) {
+        case Question::solo_give_up: return d.solo_choice;
+        case Question::exit: return d.exit_choice;
+        case Question::duo_give_up: break;
+    }
     return d.duo_choice;
 }
 
@@ -122,48 +115,23 @@ void wait_for_one_press() {
     game::wait_for_single_left_press();
 }
 
-void confirm_give_up_solo() {
-    mouse_function(MOUSE_HIDE);
-    if (dialog_state().solo_choice == CHOICE_YES) continue_at(shell::shell_restart);
-    continue_at(solo::solo_resume);
-}
-
-void confirm_give_up_duo() {
-    mouse_function(MOUSE_HIDE);
-    if (dialog_state().duo_choice == CHOICE_YES) continue_at(shell::shell_restart);
-    // The two-player mode knows where its game stood: in a turn, the same
-    // player moves again on a rebuilt screen; at the continue prompt of a
-    // finished game, the next game starts as the space bar would start it.
-    continue_at(duo::duo_resume_after_no);
-}
-
-void confirm_exit_choice() {
-    mouse_function(MOUSE_HIDE);
-    if (dialog_state().exit_choice == CHOICE_YES) continue_at(shell::farewell_screen);
-    continue_at(shell::shell_restart);
-}
-
 }  // namespace
 
 DialogState& dialog_state() { return g_dialog; }
 
-void run_yes_no_dialog(std::string_view title, ConfirmChoice confirm) {
-    dialog_state().confirm = confirm;
+void run_yes_no_dialog(std::string_view title, Question question, Step on_yes, Step on_no) {
+    DialogState& d = dialog_state();
+    // From the series' first one-player question on, the arrows keep that
+    // question's choice up to date too (store_choice).
+    if (question == Question::solo_give_up) d.give_up_flag = true;
+    d.open = question;
+    d.on_yes = on_yes;
+    d.on_no = on_no;
     open_choice() = CHOICE_NO;
 
-    define_user_key(KEY_LEFT, SHIFT_EXTENDED, SCAN_LEFT);
-    define_user_key(KEY_RIGHT, SHIFT_EXTENDED, SCAN_RIGHT);
-    define_user_key(KEY_ENTER, 0, SCAN_ENTER);
-    bind_user_key(KEY_LEFT, select_yes);
-    bind_user_key(KEY_RIGHT, select_no);
-    bind_user_key(KEY_ENTER, confirm);
-
-    // Only the box's own keys: no keypad digit or Esc reaches the game
-    // behind it, no menu key the menu.
-    enable_user_key(KEY_LEFT);
-    enable_user_key(KEY_RIGHT);
-    enable_user_key(KEY_ENTER);
-    for (const int n : {15, 19, 20, 21, 22, 23, 24}) disable_user_key(n);
+    bind_keys(BOX_KEYS);
+    enable_keys(BOX_KEYS);
+    for (const int n : BOX_OFF_KEYS) disable_user_key(n);
 
     for (const Fill& f : BOX) {
         set_text_colour(f.colour);
@@ -201,7 +169,7 @@ void run_yes_no_dialog(std::string_view title, ConfirmChoice confirm) {
         const int y = regs.dx;
         const int choice = open_choice();
         if ((choice == CHOICE_YES && YES_FRAME.holds(x, y)) || (choice == CHOICE_NO && NO_FRAME.holds(x, y))) {
-            confirm();
+            confirm_choice();
         }
         select_by_press(x, y);
     }
@@ -223,17 +191,10 @@ void select_no() {
     mouse_function(MOUSE_SHOW);
 }
 
-void give_up_solo() {
-    dialog_state().give_up_flag = true;
+void confirm_choice() {
     mouse_function(MOUSE_HIDE);
-    run_yes_no_dialog(GIVE_UP_TITLE, confirm_give_up_solo);
+    const DialogState& d = dialog_state();
+    continue_at(open_choice() == CHOICE_YES ? d.on_yes : d.on_no);
 }
-
-void give_up_duo() {
-    mouse_function(MOUSE_HIDE);
-    run_yes_no_dialog(GIVE_UP_TITLE, confirm_give_up_duo);
-}
-
-void confirm_exit() { run_yes_no_dialog(EXIT_TITLE, confirm_exit_choice); }
 
 }  // namespace dialogs

@@ -42,6 +42,10 @@ void duo_mouse_place(int cell);
 // game is to move.  Either way it ends in duo_build.
 void duo_resume_after_no();
 
+// The handler of Esc: the give-up question.  Yes ends the series at the
+// restart point; No goes on at duo_resume_after_no.  Never returns.
+void give_up_duo();
+
 struct DuoState {
     std::string turn_record;
     // The control setting duo_build read from the settings file last.

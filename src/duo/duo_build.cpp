@@ -1,15 +1,13 @@
 // The two-player screen, built afresh for every game and for every game
 // resumed after the give-up question.
 
-#include <array>
-#include <cstdint>
-
 #include "data/settings.hpp"
 #include "dialogs/dialogs.hpp"
 #include "duo/duo.hpp"
 #include "duo/layout.hpp"
 #include "game/board.hpp"
 #include "game/game_screen.hpp"
+#include "game/keys.hpp"
 #include "platform/flow.hpp"
 #include "platform/input.hpp"
 #include "platform/screen.hpp"
@@ -23,29 +21,7 @@ DuoState& duo_state() {
 
 namespace {
 
-template <int Digit>
-void key_move() {
-    duo_key_move(Digit);
-}
-
-struct GameKey {
-    int user_key;
-    std::uint8_t scan_code;  // keypad with Num Lock off, which start-up ensures
-    platform::Handler handler;
-};
-
-constexpr std::array<GameKey, 10> GAME_KEYS = {{
-    {15, 79, key_move<1>},
-    {16, 80, key_move<2>},
-    {17, 81, key_move<3>},
-    {18, 75, key_move<4>},
-    {19, 76, key_move<5>},
-    {20, 77, key_move<6>},
-    {21, 71, key_move<7>},
-    {22, 72, key_move<8>},
-    {23, 73, key_move<9>},
-    {24, 1, dialogs::give_up_duo},
-}};
+constexpr game::GameKeyPlan GAME_KEYS = game::game_key_plan<duo_key_move>(give_up_duo);
 
 }  // namespace
 
@@ -60,10 +36,7 @@ void duo_build() {
     game::take_board_snapshot();
     game::print_score_line();
 
-    for (const GameKey& k : GAME_KEYS) {
-        platform::define_user_key(k.user_key, 0, k.scan_code);
-        platform::bind_user_key(k.user_key, k.handler);
-    }
+    platform::bind_keys(GAME_KEYS);
 
     // Read afresh for every screen, so that a change made by the control
     // setup during a series takes effect at its next game.
@@ -91,6 +64,12 @@ void duo_build() {
     if (state.turn_record == MOUSE_TURN) platform::continue_at(duo_mouse_turn);
     // A series that has had no move yet: the first player opens it.
     platform::continue_at(mouse_first ? duo_mouse_turn : duo_keypad_turn);
+}
+
+void give_up_duo() {
+    platform::mouse_function(platform::MOUSE_HIDE);
+    dialogs::run_yes_no_dialog(dialogs::GIVE_UP_TITLE, dialogs::Question::duo_give_up, game::series().restart_point,
+                               duo_resume_after_no);
 }
 
 void duo_resume_after_no() {

@@ -7,6 +7,7 @@
 #include "data/settings.hpp"
 #include "duo/duo.hpp"
 #include "game/board.hpp"
+#include "game/keys.hpp"
 #include "game/pointer.hpp"
 #include "platform/input.hpp"
 
@@ -28,9 +29,9 @@ using game::hide_pointer;
 using game::show_pointer;
 
 // User keys 15..23 are keypad digits 1..9; 24 is Esc.
-constexpr int FIRST_DIGIT_KEY = 15;
-constexpr int LAST_DIGIT_KEY = 23;
-constexpr int ESC_KEY = 24;
+using game::ESC_KEY;
+using game::FIRST_DIGIT_KEY;
+using game::LAST_DIGIT_KEY;
 
 inline void disable_digit_keys() {
     for (int n = FIRST_DIGIT_KEY; n <= LAST_DIGIT_KEY; ++n) platform::disable_user_key(n);

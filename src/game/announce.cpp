@@ -2,10 +2,8 @@
 
 #include <array>
 
-#include "game/game_over.hpp"
 #include "game/game_screen.hpp"
 #include "game/pointer.hpp"
-#include "platform/flow.hpp"
 #include "platform/input.hpp"
 #include "platform/screen.hpp"
 #include "platform/services.hpp"
@@ -83,7 +81,6 @@ void announce_win_line(WinLine line) {
     play_tone(870, 3);
     play_tone(570, 2);
     show_pointer();
-    if (series().mode_marker) continue_at(solo_game_over);
 }
 
 }  // namespace game

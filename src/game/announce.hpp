@@ -12,8 +12,8 @@ namespace game {
 constexpr platform::Millis COUNTED_PAUSE_MS = 250;
 void counted_pause();
 
-// In two-player mode it returns; in one-player mode (mode marker set) it
-// goes on at solo_game_over and never returns.
+// Strikes the line through, shows the score line again and sounds the two
+// tones; the caller knows how its game goes on.
 void announce_win_line(WinLine line);
 
 }  // namespace game

@@ -7,20 +7,6 @@ Series& series() {
     return s;
 }
 
-// With column 0..2 from the left and row 0..2 from the top, the cell index
-// is 3 x column + row + 1 and the keypad digit 7 - 3 x row + column.
-int cell_of_digit(int d) {
-    const int row = (9 - d) / 3;
-    const int column = (d - 1) % 3;
-    return 3 * column + row + 1;
-}
-
-int digit_of_cell(int c) {
-    const int column = (c - 1) / 3;
-    const int row = (c - 1) % 3;
-    return 7 - 3 * row + column;
-}
-
 namespace {
 
 bool line_holds(const Board& board, WinLine line, int mark) {
@@ -62,7 +48,7 @@ bool board_is_full() {
 void clear_board() {
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
-            series().board.cell[static_cast<std::size_t>(3 * column + row + 1)] = EMPTY;
+            series().board.cell[static_cast<std::size_t>(cell_index({column, row}))] = EMPTY;
         }
     }
 }

@@ -6,6 +6,8 @@
 #include <array>
 #include <optional>
 
+#include "platform/flow.hpp"
+
 namespace game {
 
 enum Mark : int { EMPTY = 0, MARK_ONE = -1, MARK_TWO = -2 };
@@ -55,12 +57,27 @@ struct Series {
     int move_count = 0;
     // Set while a one-player series is played; clear in two-player mode.
     bool mode_marker = false;
+    // Where giving up a series goes: the program's restart point.  It lies
+    // above both modes, which cannot name it, so the shell puts it here.
+    platform::Step restart_point = nullptr;
 };
 Series& series();
 
+// The two numberings of the cells.  With column 0..2 from the left and row
+// 0..2 from the top, the cell index is 3 x column + row + 1 (column by
+// column) and the keypad digit 7 - 3 x row + column (as the keypad's keys
+// lie).
+struct CellPlace {
+    int column, row;
+};
+constexpr int cell_index(CellPlace p) { return 3 * p.column + p.row + 1; }
+constexpr int keypad_digit(CellPlace p) { return 7 - 3 * p.row + p.column; }
+constexpr CellPlace place_of_cell(int c) { return {(c - 1) / 3, (c - 1) % 3}; }
+constexpr CellPlace place_of_digit(int d) { return {(d - 1) % 3, (9 - d) / 3}; }
+
 // Keypad digit 1..9 to cell index 1..9 and back.
-int cell_of_digit(int d);
-int digit_of_cell(int c);
+constexpr int cell_of_digit(int d) { return cell_index(place_of_digit(d)); }
+constexpr int digit_of_cell(int c) { return keypad_digit(place_of_cell(c)); }
 
 // All eight lines of first_mark in order, then all eight of the other mark.
 std::optional<CompletedLine> find_completed_line(int first_mark);

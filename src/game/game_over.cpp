@@ -2,10 +2,8 @@
 
 #include "game/board.hpp"
 #include "game/pointer.hpp"
-#include "platform/flow.hpp"
 #include "platform/input.hpp"
 #include "platform/screen.hpp"
-#include "solo/solo.hpp"
 
 namespace game {
 
@@ -15,12 +13,12 @@ namespace {
 
 constexpr const char* CONTINUE_PROMPT = "PRESS SPACE BAR TO CONTINUE . . .";
 
+}  // namespace
+
 void print_continue_prompt() {
     set_cursor(28, 5);
     print_text(CONTINUE_PROMPT, LINE_END);
 }
-
-}  // namespace
 
 void wait_for_continue() {
     // Keys typed during the last move or the announcement must not end the
@@ -40,14 +38,6 @@ void wait_for_continue() {
         // Sleep only when the next pass could not end the wait anyway.
         if (regs.bx < 2 && keyboard_queue_length() == 0) idle_wait();
     }
-}
-
-void solo_game_over() {
-    series().move_count = 0;
-    print_continue_prompt();
-    wait_for_continue();
-    clear_board();
-    continue_at(solo::solo_state().solo_mouse_flag ? solo::solo_mouse_setup : solo::solo_keypad_setup);
 }
 
 void duo_game_over() {

@@ -31,10 +31,17 @@ struct Point {
     int x, y;
 };
 Point paste_point(int digit) {
-    const int c = cell_of_digit(digit);
-    const int column = (c - 1) / 3;
-    const int row = (c - 1) % 3;
-    return Point{160 + 120 * column, 100 + 120 * row};
+    const CellPlace p = place_of_digit(digit);
+    return Point{BOARD_LEFT + 30 + CELL_PIXELS * p.column, BOARD_TOP + 30 + CELL_PIXELS * p.row};
+}
+
+// The column or row 0..2 whose open band holds v, -1 on a line or outside.
+int band_of(int v, int low) {
+    for (int i = 0; i < 3; ++i) {
+        const int from = low + CELL_PIXELS * i;
+        if (v > from && v < from + CELL_PIXELS) return i;
+    }
+    return -1;
 }
 
 void paste_both_passes(std::array<int, 10>& slots, bool empty_them) {
@@ -62,11 +69,13 @@ void draw_game_frame(Mode mode) {
     fill_box(25, 25, 615, 455);
 
     set_text_colour(CYAN);
-    draw_box(130, 70, 490, 430);
-    draw_line(250, 70, 250, 430);
-    draw_line(370, 70, 370, 430);
-    draw_line(130, 190, 490, 190);
-    draw_line(130, 310, 490, 310);
+    draw_box(BOARD_LEFT, BOARD_TOP, BOARD_RIGHT, BOARD_BOTTOM);
+    for (const int i : {1, 2}) {
+        draw_line(BOARD_LEFT + CELL_PIXELS * i, BOARD_TOP, BOARD_LEFT + CELL_PIXELS * i, BOARD_BOTTOM);
+    }
+    for (const int i : {1, 2}) {
+        draw_line(BOARD_LEFT, BOARD_TOP + CELL_PIXELS * i, BOARD_RIGHT, BOARD_TOP + CELL_PIXELS * i);
+    }
 
     set_text_colour(MAGENTA);
     for (const Segment& s : CROSS_ICON) draw_line(s.x1, s.y1, s.x2, s.y2);
@@ -88,6 +97,13 @@ void draw_game_frame(Mode mode) {
     draw_ellipse(560, 105, 30, 1.1);
     draw_ellipse(560, 105, 30, 0.9);
     game_screen().mark_two_image = capture_block(530, 75, 590, 135);
+}
+
+int cell_at(int x, int y) {
+    const int column = band_of(x, BOARD_LEFT);
+    const int row = band_of(y, BOARD_TOP);
+    if (column < 0 || row < 0) return 0;
+    return cell_index({column, row});
 }
 
 void print_score_line() {

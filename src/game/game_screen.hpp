@@ -13,6 +13,19 @@ namespace game {
 
 enum class Mode { one_player, two_player };
 
+// The board on the screen: an outline from (130, 70) to (490, 430) cut into
+// cells of 120 pixels by two grid lines each way.
+constexpr int BOARD_LEFT = 130;
+constexpr int BOARD_TOP = 70;
+constexpr int CELL_PIXELS = 120;
+constexpr int BOARD_RIGHT = BOARD_LEFT + 3 * CELL_PIXELS;
+constexpr int BOARD_BOTTOM = BOARD_TOP + 3 * CELL_PIXELS;
+
+// The cell (index 1..9) whose open area holds the pixel (x, y): strictly
+// between two grid lines or the outline each way.  0 on a grid line, on the
+// outline and off the board: such a press is no move in either mode.
+int cell_at(int x, int y);
+
 // Clears the surface and draws everything but names, controls, score line,
 // marks and arrow; captures both mark images from the icons.  Leaves the
 // current colour at light green and the cursor on row 4.

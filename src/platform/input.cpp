@@ -212,6 +212,17 @@ void bind_user_key(int n, Handler handler) {
     key(n).handler = handler;
 }
 
+void bind_keys(std::span<const KeyBinding> plan) {
+    for (const KeyBinding& k : plan) {
+        define_user_key(k.key, k.shift_byte, k.scan_code);
+        bind_user_key(k.key, k.handler);
+    }
+}
+
+void enable_keys(std::span<const KeyBinding> plan) {
+    for (const KeyBinding& k : plan) enable_user_key(k.key);
+}
+
 void enable_user_key(int n) {
     if (!valid_key(n)) return;
     UserKey& k = key(n);

@@ -3,7 +3,9 @@
 // through a shared register block.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/flow.hpp"
@@ -27,6 +29,17 @@ constexpr std::uint8_t SHIFT_EXTENDED = 0x80;
 constexpr std::uint8_t SCAN_CAPS_LOCK = 0x3A;
 constexpr std::uint8_t SCAN_NUM_LOCK = 0x45;
 
+// Set-1 make codes the programs' key plans name.  The grey arrows send the
+// keypad's 8, 4, 6 and 2 codes with the extended prefix (SHIFT_EXTENDED).
+constexpr std::uint8_t SCAN_ESC = 1;
+constexpr std::uint8_t SCAN_ENTER = 28;
+constexpr std::uint8_t SCAN_UP = 72;
+constexpr std::uint8_t SCAN_LEFT = 75;
+constexpr std::uint8_t SCAN_RIGHT = 77;
+constexpr std::uint8_t SCAN_DOWN = 80;
+// The keypad's digit keys with Num Lock off, by digit 1..9 ([0] unused).
+constexpr std::array<std::uint8_t, 10> SCAN_KEYPAD = {0, 79, 80, 81, 75, 76, 77, 71, 72, 73};
+
 // ---- User keys ----------------------------------------------------------------
 
 constexpr int FIRST_USER_KEY = 15;
@@ -39,6 +52,20 @@ void define_user_key(int n, std::uint8_t shift_byte, std::uint8_t scan_code);
 void bind_user_key(int n, Handler handler);
 void enable_user_key(int n);
 void disable_user_key(int n);
+
+// One line of a screen's key plan: the user key, the key code it traps and
+// the handler it runs.
+struct KeyBinding {
+    int key;
+    std::uint8_t shift_byte;
+    std::uint8_t scan_code;
+    Handler handler;
+};
+// Defines and binds every user key of a plan, in its order.  Which keys are
+// live, and when, is the screen's own business.
+void bind_keys(std::span<const KeyBinding> plan);
+// Enables every user key of a plan, in its order.
+void enable_keys(std::span<const KeyBinding> plan);
 
 // The delivery point: runs the handler of the oldest queued user key, nested
 // in whatever called it.  Nearly free when nothing is queued: it is passed

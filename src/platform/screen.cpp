@@ -12,9 +12,6 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace platform {
 
@@ -69,62 +66,63 @@ void vertical_span(int x, int y1, int y2, std::uint8_t c) {
 
 void mark_changed() { the_surface.changed = true; }
 
-// ---- flood fill helpers: scans along one row -------------------------------
+// ---- flood fill helpers: runs along one row ---------------------------------
+//
+// Most runs in the game's pictures are a few pixels long, and those are
+// looked at pixel by pixel.  A fill over an open area scans runs hundreds
+// of pixels long: past the first few pixels the search for a colour is the
+// C library's memchr, and the other two scans look at blocks with no way
+// out inside a block, so that the compiler can treat each block at once,
+// and finish pixel by pixel.
 
-constexpr std::uint64_t ALL_ONES_BYTES = 0x0101010101010101ULL;
+constexpr int DIRECT = 8;
+constexpr int BLOCK = 16;
 
-// The first index in [from, to) holding colour f, or to.  Runs in the game
-// are often a few pixels long, so those are looked at directly before the
-// library scan takes over.
+// Whether any pixel of the block at p is of colour f.
+inline bool block_holds(const std::uint8_t* p, std::uint8_t f) {
+    unsigned hits = 0;
+    for (int k = 0; k < BLOCK; ++k) hits |= p[k] == f ? 1u : 0u;
+    return hits != 0;
+}
+
+// Whether every pixel of the block at p is of colour f.
+inline bool block_is(const std::uint8_t* p, std::uint8_t f) {
+    unsigned misses = 0;
+    for (int k = 0; k < BLOCK; ++k) misses |= p[k] != f ? 1u : 0u;
+    return misses == 0;
+}
+
+// The first index in [from, to) holding colour f, or to.
 inline int find_colour(const std::uint8_t* row, int from, int to, std::uint8_t f) {
-    const int direct_end = std::min(to, from + 8);
-    for (int i = from; i < direct_end; ++i) {
+    int i = from;
+    for (const int direct_end = std::min(to, from + DIRECT); i < direct_end; ++i) {
         if (row[i] == f) return i;
     }
-    if (direct_end == to) return to;
-    const void* hit = std::memchr(row + direct_end, f, static_cast<std::size_t>(to - direct_end));
+    if (i == to) return to;
+    const void* hit = std::memchr(row + i, f, static_cast<std::size_t>(to - i));
     return hit == nullptr ? to : static_cast<int>(static_cast<const std::uint8_t*>(hit) - row);
 }
 
 // The first index in [from, to) not holding colour f, or to.
 inline int find_other(const std::uint8_t* row, int from, int to, std::uint8_t f) {
-    const std::uint64_t pattern = ALL_ONES_BYTES * f;
     int i = from;
-    while (i + 8 <= to) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, row + i, sizeof word);
-        const std::uint64_t diff = word ^ pattern;
-        if (diff != 0) return i + __builtin_ctzll(diff) / 8;  // little-endian: lowest byte first
-        i += 8;
-    }
-    for (; i < to; ++i) {
+    for (const int direct_end = std::min(to, from + DIRECT); i < direct_end; ++i) {
         if (row[i] != f) return i;
     }
-    return to;
-}
-
-// The last byte f of p[0 .. n-1], or null.  glibc's memrchr is vectorised;
-// other C libraries (Windows' among them) have none, and a loop does.
-inline const std::uint8_t* last_byte_of(const std::uint8_t* p, std::uint8_t f, std::size_t n) {
-#if defined(__GLIBC__)
-    return static_cast<const std::uint8_t*>(memrchr(p, f, n));
-#else
-    while (n > 0) {
-        if (p[--n] == f) return p + n;
-    }
-    return nullptr;
-#endif
+    while (i + BLOCK <= to && block_is(row + i, f)) i += BLOCK;
+    while (i < to && row[i] == f) ++i;
+    return i;
 }
 
 // The smallest l <= x such that row[l .. x-1] holds no colour f.
 inline int extend_left(const std::uint8_t* row, int x, std::uint8_t f) {
-    const int direct_end = std::max(0, x - 8);
-    for (int i = x - 1; i >= direct_end; --i) {
-        if (row[i] == f) return i + 1;
+    int l = x;
+    for (const int direct_end = std::max(0, x - DIRECT); l > direct_end; --l) {
+        if (row[l - 1] == f) return l;
     }
-    if (direct_end == 0) return 0;
-    const std::uint8_t* hit = last_byte_of(row, f, static_cast<std::size_t>(direct_end));
-    return hit == nullptr ? 0 : static_cast<int>(hit - row) + 1;
+    while (l >= BLOCK && !block_holds(row + l - BLOCK, f)) l -= BLOCK;
+    while (l > 0 && row[l - 1] != f) --l;
+    return l;
 }
 
 // Sets n pixels from at to colour f; most runs in a maze-like picture are a
@@ -137,29 +135,25 @@ inline void fill_run(std::uint8_t* at, int n, std::uint8_t f) {
     }
 }
 
-// Copies a short run 8 bytes at a time: block rows are tens of pixels, where
-// the compiler's inline string-move for memcpy starts slowly.
+// Copies n pixels a short block at a time: block rows are tens of pixels,
+// where the library's copy of a length it cannot know starts slowly.
 inline void copy_run(std::uint8_t* to, const std::uint8_t* from, int n) {
+    constexpr int COPY_BLOCK = 8;
     int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, from + i, sizeof word);
-        std::memcpy(to + i, &word, sizeof word);
-    }
+    for (; i + COPY_BLOCK <= n; i += COPY_BLOCK) std::copy_n(from + i, COPY_BLOCK, to + i);
     for (; i < n; ++i) to[i] = from[i];
 }
 
-// Copies n bytes with the xor of destination and source, 8 at a time.
+// Pastes n pixels with the exclusive or of destination and source; only the
+// four bits of a colour index exist.  Each block is worked out whole before
+// it is stored, as the source might lie under the destination.
 inline void xor_run(std::uint8_t* to, const std::uint8_t* from, int n) {
-    constexpr std::uint64_t LOW_NIBBLES = 0x0F0F0F0F0F0F0F0FULL;
+    constexpr int XOR_BLOCK = 8;
     int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t a = 0;
-        std::uint64_t b = 0;
-        std::memcpy(&a, to + i, sizeof a);
-        std::memcpy(&b, from + i, sizeof b);
-        a = (a ^ b) & LOW_NIBBLES;
-        std::memcpy(to + i, &a, sizeof a);
+    for (; i + XOR_BLOCK <= n; i += XOR_BLOCK) {
+        std::uint8_t block[XOR_BLOCK];
+        for (int k = 0; k < XOR_BLOCK; ++k) block[k] = static_cast<std::uint8_t>((to[i + k] ^ from[i + k]) & 0x0F);
+        std::copy_n(block, XOR_BLOCK, to + i);
     }
     for (; i < n; ++i) to[i] = static_cast<std::uint8_t>((to[i] ^ from[i]) & 0x0F);
 }
@@ -174,17 +168,13 @@ struct Span {
 
 // ---- character cells ---------------------------------------------------------
 
-// For each glyph row byte, the 8 pixels as a mask of 0xFF bytes, leftmost
-// pixel (bit 7) in the lowest-addressed byte.
+// For each glyph row byte, its 8 pixels as 0xFF (ink) or 0 bytes, the
+// leftmost pixel (bit 7) first.
 struct RowMasks {
-    std::uint64_t mask[256];
+    std::uint8_t mask[256][CELL_WIDTH];
     constexpr RowMasks() : mask{} {
         for (int bits = 0; bits < 256; ++bits) {
-            std::uint64_t m = 0;
-            for (int b = 0; b < 8; ++b) {
-                if ((bits & (0x80 >> b)) != 0) m |= 0xFFULL << (8 * b);
-            }
-            mask[bits] = m;
+            for (int b = 0; b < CELL_WIDTH; ++b) mask[bits][b] = (bits & (0x80 >> b)) != 0 ? 0xFF : 0;
         }
     }
 };
@@ -194,99 +184,18 @@ constexpr RowMasks ROW_MASKS{};
 // is on the grid.
 void draw_cell(int row, int column, unsigned char ch) {
     if (row < 1 || row > TEXT_ROWS || column < 1 || column > TEXT_COLUMNS) return;
-    const std::uint64_t ink = ALL_ONES_BYTES * colour_byte();
+    const std::uint8_t ink = colour_byte();
     const std::uint8_t* glyph = FONT_8X16[ch];
     std::uint8_t* at = row_at((row - 1) * CELL_HEIGHT) + (column - 1) * CELL_WIDTH;
     for (int r = 0; r < CELL_HEIGHT; ++r, at += SCREEN_WIDTH) {
-        const std::uint64_t pixels = ROW_MASKS.mask[glyph[r]] & ink;
-        std::memcpy(at, &pixels, sizeof pixels);
+        const std::uint8_t* mask = ROW_MASKS.mask[glyph[r]];
+        for (int b = 0; b < CELL_WIDTH; ++b) at[b] = static_cast<std::uint8_t>(mask[b] & ink);
     }
 }
 
 }  // namespace
 
 Surface& surface() { return the_surface; }
-
-namespace {
-
-// Two pixels at a time through a table of every pair of colours: half the
-// lookups of a pixel-by-pixel loop.
-struct PairTable {
-    std::uint64_t argb[256];
-    PairTable() : argb{} {
-        for (int pair = 0; pair < 256; ++pair) {
-            const std::uint64_t first = 0xFF000000u | PALETTE_RGB[static_cast<std::size_t>(pair & 0x0F)];
-            const std::uint64_t second = 0xFF000000u | PALETTE_RGB[static_cast<std::size_t>(pair >> 4)];
-            argb[pair] = first | (second << 32);  // little-endian: the first pixel at the lower address
-        }
-    }
-};
-
-void argb_row_portable(const std::uint8_t* from, std::uint32_t* to) {
-    static const PairTable table;
-    for (int x = 0; x < SCREEN_WIDTH; x += 2) {
-        const std::uint64_t two = table.argb[(from[x] & 0x0F) | ((from[x + 1] & 0x0F) << 4)];
-        std::memcpy(to + x, &two, sizeof two);
-    }
-}
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// Sixteen pixels at a time: the palette's blue, green and red bytes each fit
-// one 16-entry byte shuffle, and interleaving them with the constant alpha
-// gives the 32-bit pixels.
-__attribute__((target("ssse3"))) void argb_row_ssse3(const std::uint8_t* from, std::uint32_t* to) {
-    alignas(16) std::uint8_t blue[16];
-    alignas(16) std::uint8_t green[16];
-    alignas(16) std::uint8_t red[16];
-    for (std::size_t c = 0; c < 16; ++c) {
-        blue[c] = static_cast<std::uint8_t>(PALETTE_RGB[c]);
-        green[c] = static_cast<std::uint8_t>(PALETTE_RGB[c] >> 8);
-        red[c] = static_cast<std::uint8_t>(PALETTE_RGB[c] >> 16);
-    }
-    const __m128i blue_table = _mm_load_si128(reinterpret_cast<const __m128i*>(blue));
-    const __m128i green_table = _mm_load_si128(reinterpret_cast<const __m128i*>(green));
-    const __m128i red_table = _mm_load_si128(reinterpret_cast<const __m128i*>(red));
-    const __m128i low_nibbles = _mm_set1_epi8(0x0F);
-    const __m128i alpha = _mm_set1_epi8(static_cast<char>(0xFF));
-    for (int x = 0; x < SCREEN_WIDTH; x += 16) {
-        const __m128i index = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), low_nibbles);
-        const __m128i b = _mm_shuffle_epi8(blue_table, index);
-        const __m128i g = _mm_shuffle_epi8(green_table, index);
-        const __m128i r = _mm_shuffle_epi8(red_table, index);
-        const __m128i bg_low = _mm_unpacklo_epi8(b, g);
-        const __m128i bg_high = _mm_unpackhi_epi8(b, g);
-        const __m128i ra_low = _mm_unpacklo_epi8(r, alpha);
-        const __m128i ra_high = _mm_unpackhi_epi8(r, alpha);
-        auto* out = reinterpret_cast<__m128i*>(to + x);
-        _mm_storeu_si128(out, _mm_unpacklo_epi16(bg_low, ra_low));
-        _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(bg_low, ra_low));
-        _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(bg_high, ra_high));
-        _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(bg_high, ra_high));
-    }
-}
-
-using RowConverter = void (*)(const std::uint8_t*, std::uint32_t*);
-RowConverter pick_row_converter() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3") ? argb_row_ssse3 : argb_row_portable;
-}
-#endif
-
-}  // namespace
-
-void surface_to_argb8888(const Surface& from, void* to, int pitch_bytes) {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    static const RowConverter convert_row = pick_row_converter();
-#else
-    const auto convert_row = argb_row_portable;
-#endif
-    auto* out = static_cast<std::uint8_t*>(to);
-    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
-        // Rows of a texture are 4-byte aligned; the stores need no more.
-        convert_row(from.pixels.data() + static_cast<std::ptrdiff_t>(y) * SCREEN_WIDTH,
-                    reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(y) * pitch_bytes));
-    }
-}
 
 void set_graphics_mode() { clear_screen(); }
 
@@ -340,11 +249,16 @@ void draw_line(int x1, int y1, int x2, int y2) {
         // Jump straight to the first step on the surface.  After k steps
         // the error has lost k * dy and gained dx once per minor step, and it
         // always stays in [0, dx): that fixes the number of minor steps.
-        const __int128 k = -first;
-        const __int128 owed = k * dy - error;
-        const __int128 minor_steps = owed > 0 ? (owed + dx - 1) / dx : 0;
-        minor += static_cast<std::int64_t>(minor_steps) * step;
-        error = static_cast<std::int64_t>(error - k * dy + minor_steps * dx);
+        // With coordinates of int, k * dy stays below 2^63; the rounding up
+        // is done on owed - 1 so that nothing on the way overflows.
+        const std::int64_t k = -first;
+        const std::int64_t owed = k * dy - error;
+        if (owed > 0) {
+            minor += ((owed - 1) / dx + 1) * step;
+            error = dx - 1 - (owed - 1) % dx;
+        } else {
+            error = -owed;
+        }
         first = 0;
     }
     // Points past the far edge of the surface along the major axis are never
@@ -375,6 +289,14 @@ void draw_box(int x1, int y1, int x2, int y2) {
     mark_changed();
 }
 
+// One row of a box.  Kept out of line on purpose: inlined, the compiler knows
+// a row is at most 640 bytes and swaps the C library's memset for a string
+// instruction whose start-up costs more than the whole row (2 to 3 times
+// the time of a plain memset for the boxes the game draws).
+[[gnu::noinline]] void fill_row(std::uint8_t* at, std::uint8_t colour, std::size_t width) {
+    std::memset(at, colour, width);
+}
+
 void fill_box(int x1, int y1, int x2, int y2) {
     int left = 0, right = 0, top = 0, bottom = 0;
     mark_changed();
@@ -386,7 +308,7 @@ void fill_box(int x1, int y1, int x2, int y2) {
         std::memset(row_at(top), c, width * static_cast<std::size_t>(bottom - top + 1));
         return;
     }
-    for (int y = top; y <= bottom; ++y) std::memset(row_at(y) + left, c, width);
+    for (int y = top; y <= bottom; ++y) fill_row(row_at(y) + left, c, width);
 }
 
 // A scanline fill on an explicit stack of row stretches.  Pixels already of
@@ -628,6 +550,7 @@ std::string number_text(long number) {
 void reset_screen_state() {
     the_surface = Surface{};
     state = ScreenState{};
+    mark_changed();  // a new screen: whatever a host shows is out of date
 }
 
 }  // namespace platform

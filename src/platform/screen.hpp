@@ -38,8 +38,9 @@ extern const std::uint8_t FONT_8X16[256][16];
 struct Surface {
     std::array<std::uint8_t, SCREEN_WIDTH * SCREEN_HEIGHT> pixels{};
     // Set by every operation that may have changed a pixel; the host clears
-    // it when it presents.
-    bool changed = true;
+    // it when it presents.  False here, so that the surface is all zero bytes
+    // and takes no room in the program file.
+    bool changed = false;
 
     std::uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * SCREEN_WIDTH + x)]; }
 };
@@ -53,10 +54,6 @@ struct ImageBlock {
 
 Surface& surface();
 
-// Writes every pixel of the surface through PALETTE_RGB as opaque ARGB8888
-// (0xFFRRGGBB) into rows pitch_bytes apart, as a locked streaming texture
-// wants them; the fast path for presenting a changed surface.
-void surface_to_argb8888(const Surface& from, void* to, int pitch_bytes);
 
 // Line-end choices of print_text and print_number.
 constexpr bool LINE_END = true;

@@ -6,10 +6,8 @@
 // never disagree.  A key that arrives meanwhile is delivered right after,
 // and Enter then activates the item that is framed by then.
 #include <array>
-#include <cstdint>
 
 #include "data/settings.hpp"
-#include "dialogs/dialogs.hpp"
 #include "duo/duo.hpp"
 #include "game/board.hpp"
 #include "game/pointer.hpp"
@@ -45,16 +43,13 @@ constexpr std::array<ItemFrame, ITEM_COUNT> FRAMES = {{
 
 enum Item : int { ONE_PLAYER = 1, TWO_PLAYER = 2, CONTROL_SETUP = 3, EXIT_GAME = 4 };
 
-// The menu keys.
-constexpr int KEY_DOWN = 16;
-constexpr int KEY_UP = 17;
-constexpr int KEY_ENTER = 18;
-constexpr int KEY_ESC = 24;
-constexpr std::uint8_t EXTENDED = SHIFT_EXTENDED;
-constexpr std::uint8_t SCAN_DOWN = 80;
-constexpr std::uint8_t SCAN_UP = 72;
-constexpr std::uint8_t SCAN_ENTER = 28;
-constexpr std::uint8_t SCAN_ESC = 1;
+// The menu's key plan; every other user key is off while the menu waits.
+constexpr KeyBinding MENU_KEYS[] = {
+    {16, SHIFT_EXTENDED, SCAN_DOWN, menu_down},  // grey Down
+    {17, SHIFT_EXTENDED, SCAN_UP, menu_up},      // grey Up
+    {18, 0, SCAN_ENTER, menu_activate},          // Enter
+};
+constexpr int MENU_OFF_KEYS[] = {15, 19, 20, 21, 22, 23, 24};
 
 constexpr int MOUSE_SETTING = 2;
 
@@ -93,16 +88,9 @@ void select_item(int item) {
 void menu_start() {
     mouse_function(MOUSE_RESET);
 
-    define_user_key(KEY_DOWN, EXTENDED, SCAN_DOWN);
-    define_user_key(KEY_UP, EXTENDED, SCAN_UP);
-    define_user_key(KEY_ENTER, 0, SCAN_ENTER);
-    bind_user_key(KEY_DOWN, menu_down);
-    bind_user_key(KEY_UP, menu_up);
-    bind_user_key(KEY_ENTER, menu_activate);
-    enable_user_key(KEY_DOWN);
-    enable_user_key(KEY_UP);
-    enable_user_key(KEY_ENTER);
-    for (const int n : {15, 19, 20, 21, 22, 23, 24}) disable_user_key(n);
+    bind_keys(MENU_KEYS);
+    enable_keys(MENU_KEYS);
+    for (const int n : MENU_OFF_KEYS) disable_user_key(n);
 
     mouse_function(MOUSE_SHOW);
 
@@ -142,8 +130,7 @@ void menu_activate() {
             if (data::is_setting(data::settings().control_setting, MOUSE_SETTING)) {
                 // Mouse play has no keypad set-up to bind Esc; bind it here
                 // so that the game can be given up.
-                define_user_key(KEY_ESC, 0, SCAN_ESC);
-                bind_user_key(KEY_ESC, dialogs::give_up_solo);
+                solo::bind_esc_key();
                 continue_at(solo::solo_mouse_setup);
             }
             continue_at(solo::solo_keypad_setup);
@@ -152,7 +139,7 @@ void menu_activate() {
         case CONTROL_SETUP:
             control_setup_handoff();
         case EXIT_GAME:
-            continue_at(dialogs::confirm_exit);
+            continue_at(confirm_exit);
         default:
             break;  // nothing else is ever framed
     }

@@ -27,6 +27,7 @@ void shell_restart() {
     platform::reset_keyboard_toggles();
 
     game::series().mode_marker = false;
+    game::series().restart_point = shell_restart;
     solo::solo_state().solo_mouse_flag = false;
     dialogs::dialog_state().give_up_flag = false;
 
@@ -56,6 +57,8 @@ void program_start() {
 void reset_program_state() {
     data::settings() = data::Settings{};
     game::series() = game::Series{};
+    // A series started straight from here can still be given up.
+    game::series().restart_point = shell_restart;
     game::game_screen() = game::GameScreen{};
     solo::solo_state() = solo::SoloState{};
     duo::duo_state() = duo::DuoState{};

@@ -14,6 +14,9 @@ void shell_restart();
 void menu_start();
 // The credit line, a wait for the space bar, and the end of the program.
 void farewell_screen();
+// The main menu's "EXIT GAME": the exit question, Yes to the farewell
+// screen, No to the restart point.
+void confirm_exit();
 
 // ---- Handlers of the menu keys ----
 

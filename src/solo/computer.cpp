@@ -66,7 +66,7 @@ void settle_completed_line() {
         ++game::series().score_two;
     }
     game::announce_win_line(done->line);
-    continue_at(game::solo_game_over);
+    continue_at(solo_game_over);
 }
 
 bool playing_with_mouse() { return solo_state().control_marker == MOUSE_CONTROL; }
@@ -78,7 +78,7 @@ void computer_turn() {
     // The press that led here hid the pointer.
     if (playing_with_mouse()) game::show_pointer();
     settle_completed_line();
-    if (game::board_is_full()) continue_at(game::solo_game_over);
+    if (game::board_is_full()) continue_at(solo_game_over);
 
     seed_random(clock_seconds());
     random_cell();
@@ -93,12 +93,20 @@ void computer_turn() {
     continue_at(playing_with_mouse() ? solo_mouse_loop : solo_keypad_wait);
 }
 
+void solo_game_over() {
+    game::series().move_count = 0;
+    game::print_continue_prompt();
+    game::wait_for_continue();
+    game::clear_board();
+    continue_at(solo_state().solo_mouse_flag ? solo_mouse_setup : solo_keypad_setup);
+}
+
 void random_cell() {
     for (;;) {
         const int row = draw_0_to_2();
         const int column = draw_0_to_2();
-        if (cell(3 * column + row + 1) == EMPTY) {
-            solo_state().target_digit = 7 - 3 * row + column;
+        if (cell(game::cell_index({column, row})) == EMPTY) {
+            solo_state().target_digit = game::keypad_digit({column, row});
             return;
         }
     }

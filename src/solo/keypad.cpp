@@ -1,8 +1,5 @@
 // One-player play on the numeric keypad, the human's move shared with mouse
 // play, and the way back into a game after the give-up question's No.
-#include <array>
-#include <cstdint>
-
 #include "data/settings.hpp"
 #include "dialogs/dialogs.hpp"
 #include "game/board.hpp"
@@ -26,18 +23,7 @@ SoloState& solo_state() {
 
 namespace {
 
-// Set-1 scan codes of keypad digits 1..9 with Num Lock off.
-constexpr std::array<std::uint8_t, 10> KEYPAD_SCAN = {0, 79, 80, 81, 75, 76, 77, 71, 72, 73};
-constexpr std::uint8_t SCAN_ESC = 1;
-
-template <int D>
-void move_of_digit() {
-    human_move(D);
-}
-constexpr std::array<Handler, 10> DIGIT_HANDLERS = {
-    nullptr,          move_of_digit<1>, move_of_digit<2>, move_of_digit<3>, move_of_digit<4>,
-    move_of_digit<5>, move_of_digit<6>, move_of_digit<7>, move_of_digit<8>, move_of_digit<9>,
-};
+constexpr game::GameKeyPlan GAME_KEYS = game::game_key_plan<human_move>(give_up_solo);
 
 }  // namespace
 
@@ -62,12 +48,11 @@ void solo_keypad_setup() {
 
     game::print_player(MAGENTA, 5, data::settings().first_name, "with num pad");
 
-    for (int d = 1; d <= 9; ++d) define_user_key(14 + d, 0, KEYPAD_SCAN[static_cast<std::size_t>(d)]);
-    define_user_key(ESC_KEY, 0, SCAN_ESC);
-    for (int d = 1; d <= 9; ++d) bind_user_key(14 + d, DIGIT_HANDLERS[static_cast<std::size_t>(d)]);
-    bind_user_key(ESC_KEY, dialogs::give_up_solo);
+    bind_keys(GAME_KEYS);
     continue_at(solo_keypad_wait);
 }
+
+void bind_esc_key() { bind_keys(game::esc_line(GAME_KEYS)); }
 
 void solo_keypad_wait() {
     game::redraw_pending_marks();
@@ -91,6 +76,12 @@ void human_move(int digit) {
     board.cell[static_cast<std::size_t>(c)] = MARK_ONE;
     game::paste_mark(digit, MARK_ONE);
     continue_at(computer_turn);
+}
+
+void give_up_solo() {
+    mouse_function(MOUSE_HIDE);
+    dialogs::run_yes_no_dialog(dialogs::GIVE_UP_TITLE, dialogs::Question::solo_give_up,
+                               game::series().restart_point, solo_resume);
 }
 
 void solo_resume() {

@@ -1,12 +1,14 @@
 // The one-player game keys: user keys 15..23 for keypad digits 1..9 and
-// user key 24 for Esc.
+// user key 24 for Esc, as in both modes.
 #pragma once
+
+#include "game/keys.hpp"
 
 namespace solo {
 
-constexpr int FIRST_DIGIT_KEY = 15;  // keypad digit d is user key 14 + d
-constexpr int LAST_DIGIT_KEY = 23;
-constexpr int ESC_KEY = 24;
+using game::ESC_KEY;
+using game::FIRST_DIGIT_KEY;
+using game::LAST_DIGIT_KEY;
 
 // Turns every game key, Esc included, off.
 void disable_game_keys();

@@ -15,27 +15,6 @@ namespace solo {
 using namespace platform;
 using game::EMPTY;
 
-namespace {
-
-// Strictly between two grid lines; the lines themselves belong to no cell.
-int band_of(int v, int low) {
-    for (int i = 0; i < 3; ++i) {
-        const int from = low + 120 * i;
-        if (v > from && v < from + 120) return i;
-    }
-    return -1;
-}
-
-// Keypad digit of the cell whose open area holds (x, y), 0 for none.
-int digit_at(int x, int y) {
-    const int column = band_of(x, 130);
-    const int row = band_of(y, 70);
-    if (column < 0 || row < 0) return 0;
-    return 7 - 3 * row + column;
-}
-
-}  // namespace
-
 void solo_mouse_setup() {
     solo_state().solo_mouse_flag = true;
     game::series().move_count = marks_on_board();
@@ -62,14 +41,12 @@ void solo_mouse_loop() {
         game::wait_for_single_left_press();
         const int x = mouse_registers().cx;
         const int y = mouse_registers().dx;
-        if (x < 130 || x > 490 || y < 70 || y > 430) continue;
-        const int d = digit_at(x, y);
-        if (d == 0) continue;
-        if (game::series().board.cell[static_cast<std::size_t>(game::cell_of_digit(d))] != EMPTY) continue;
+        const int c = game::cell_at(x, y);
+        if (c == 0 || game::series().board.cell[static_cast<std::size_t>(c)] != EMPTY) continue;
 
         solo_state().control_marker = MOUSE_CONTROL;
         game::hide_pointer();
-        human_move(d);
+        human_move(game::digit_of_cell(c));
     }
 }
 

@@ -15,6 +15,9 @@ void solo_keypad_setup();
 void solo_keypad_wait();
 // No to the give-up question: the kept board drawn again, same game on.
 void solo_resume();
+// The end of a game, won or drawn: the continue prompt, the cleared board
+// and the set-up of the next game (mouse or keypad).
+void solo_game_over();
 // The computer's answer to a human move, and the tests around it.
 void computer_turn();
 // Builds the one-player screen for mouse play.
@@ -25,6 +28,13 @@ void solo_mouse_loop();
 // The handler of keypad digit d (user key 14 + d); the mouse loop runs it
 // for the cell pressed.
 void human_move(int digit);
+
+// Mouse play has no keypad set-up: the menu binds Esc with this before
+// solo_mouse_setup.
+void bind_esc_key();
+// The handler of Esc: the give-up question.  Yes ends the series at the
+// restart point, No resumes the same game.  Never returns.
+void give_up_solo();
 
 // The computer's choice, in layers: a random empty cell, then a cell that
 // blocks two crosses, then (level 3 only) one that completes two rings.

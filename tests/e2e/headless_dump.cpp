@@ -6,7 +6,9 @@
 // OUTDIR/step-NNN.pgm after every step, as 8-bit PGM images whose grey
 // values are palette indices 0..15, OUTDIR/tones.txt with one
 // "frequency duration_ms" line per tone, and OUTDIR/ended-after with the
-// number of the step after which the program ended, if it did.  The
+// number of the step after which the program ended, if it did, and
+// OUTDIR/pointer.txt with one line per screen, "shown" or "hidden": the
+// host's mouse pointer then.  The
 // scenario's final checks are applied to the headless run too: a scenario
 // that does not hold on the headless host is wrong before X is even started.
 // Exit status 0 when they hold, 1 when not, 2 on a bad scenario.
@@ -222,11 +224,15 @@ int main(int argc, char** argv) {
         Programs programs(with_controls, env("CONTROLS_BIN"), e2e::frozen_time_of_day_ms(scenario));
         programs.start_game();
         write_pgm(step_file(out, 0), programs.current().screen());
+        std::ofstream pointer_file(out + "/pointer.txt", std::ios::trunc);
+        const auto note_pointer = [&] { pointer_file << (programs.current().host_pointer_visible() ? "shown\n" : "hidden\n"); };
+        note_pointer();
         bool ended = false;
         for (std::size_t i = 0; i < scenario.steps.size(); ++i) {
             play(programs.current(), scenario.steps[i]);
             programs.follow();
             write_pgm(step_file(out, i + 1), programs.current().screen());
+            note_pointer();
             if (programs.current().ended() && !ended) {
                 // After this step the real program's window is gone.
                 std::ofstream(out + "/ended-after") << i + 1 << "\n";

@@ -1,28 +1,50 @@
 #!/usr/bin/env bash
 # Measures the real program under Xvfb and reports; nothing is asserted.
 #
-#   tests/e2e/measure.sh [BUILD_DIR]     (default: build)
+#   tests/e2e/measure.sh [--wm openbox] [BUILD_DIR]     (default: build)
 #
-# - CPU use over 10 s while the program waits: at the title screen (the main
-#   menu's click wait), in a two-player game's mouse turn, and in a
-#   one-player game's keypad wait, from utime + stime of /proc/PID/stat;
-# - the time from launch to the first presented title screen, and from a key
-#   event to the return of the present that shows its effect (host_probe).
+# With --wm the X screen (640 x 480) has that window manager; without, none.
+# KRUXOLA_BIN and START_PROBE name another game and another host_probe for
+# the start-up runs (to measure an older build with the same tools).
+#
+# - the stripped size of the game;
+# - resident memory and threads of the game waiting at the title screen
+#   (VmRSS and Threads of /proc/PID/status);
+# - CPU use and wake-ups over 10 s while the game waits: at the title
+#   screen, in a two-player game's mouse turn, in a one-player game's keypad
+#   wait, at the continue prompt after a won game's two tones, and at the
+#   farewell screen; CPU from the schedstat of all the process's threads,
+#   wake-ups as their context switches;
+# - from the Space bar at the farewell screen to the end of the process
+#   (an XTest press, then the process's pidfd);
+# - from launch to the first presented title screen, from an SDL key event
+#   to the present that shows it, and the cost of a present (host_probe,
+#   the game's own code on a host that times itself);
+# - from an XTest key press to the changed picture on the X screen, polled
+#   with XGetImage, and the time of one such poll (the method's floor).
 set -uo pipefail
 
-build="$(cd "${1:-build}" && pwd)" || exit 2
-game="$build/kruxola"
-probe="$build/tests/e2e/host_probe"
-if [ ! -x "$game" ] || [ ! -x "$probe" ]; then
-  echo "build $game and $probe first" >&2
-  exit 2
+wm=""
+if [ "${1:-}" = --wm ]; then
+  wm="$2"
+  shift 2
 fi
+build="$(cd "${1:-build}" && pwd)" || exit 2
+game="${KRUXOLA_BIN:-$build/kruxola}"
+probe="$build/tests/e2e/host_probe"
+start_probe="${START_PROBE:-$probe}"
+tool="$build/tests/e2e/e2e_tool"
+for f in "$game" "$probe" "$tool"; do
+  [ -x "$f" ] || { echo "build $f first" >&2; exit 2; }
+done
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/kruxola-measure-XXXXXX")"
 xvfb_pid=""
+wm_pid=""
 game_pid=""
 cleanup() {
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -34,54 +56,108 @@ for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 2; }
 DISPLAY=":$(tr -d '\n' <"$work/display")"
 export DISPLAY
+if [ -n "$wm" ]; then
+  "$wm" >/dev/null 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 200); do "$tool" window-manager && break; sleep 0.05; done
+  "$tool" window-manager || { echo "$wm did not take the screen" >&2; exit 2; }
+fi
+# The sound device: none, unless one is named.  The dummy driver stands in
+# for a sound card (it takes the samples at the card's pace).
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-ticks_per_second="$(getconf CLK_TCK)"
 
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+echo "window manager: ${wm:-none}; audio driver: $SDL_AUDIODRIVER"
+strip -o "$work/kruxola.stripped" "$game"
+echo "stripped kruxola: $(stat -c %s "$work/kruxola.stripped") bytes"
 
-# Starts the game, plays the keys given, and reports the CPU use of the next
-# 10 s of waiting, for the whole process and for its busiest threads.
-measure_wait() {
-  local label="$1"
-  shift
+# Nanoseconds on a CPU of all the process's threads (the first field of each
+# thread's schedstat; utime and stime count only in ticks of 10 ms).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%.0f\n", n }'; }
+switches() {
+  cat /proc/"$1"/task/*/status 2>/dev/null |
+    awk '/^(voluntary|nonvoluntary)_ctxt_switches/ { n += $2 } END { print n + 0 }'
+}
+
+start_game() {
   mkdir -p "$work/game"
-  (cd "$work/game" && exec "$game") >/dev/null 2>&1 &
+  # Two-player games: the keypad player against the mouse player.
+  printf '%-128s' 2 >"$work/game/data.DAT"
+  (cd "$work/game" && exec "$game") >"$work/game.log" 2>&1 &
   game_pid=$!
   for _ in $(seq 200); do
     xdotool search --onlyvisible --name '^KRUXOLA$' >/dev/null 2>&1 && break
     sleep 0.05
   done
-  sleep 1
-  [ $# -gt 0 ] && xdotool key --delay 200 "$@"
-  sleep 1
-  local before after
-  before="$(cpu_ticks "$game_pid")"
-  declare -A thread_before=()
-  for t in /proc/"$game_pid"/task/*; do thread_before[$t]="$(cpu_ticks "$game_pid/task/${t##*/}")"; done
-  sleep 10
-  after="$(cpu_ticks "$game_pid")"
-  awk -v a="$before" -v b="$after" -v hz="$ticks_per_second" -v l="$label" \
-    'BEGIN { printf "CPU waiting at %s: %.2f %% of one core over 10 s\n", l, (b - a) * 100 / hz / 10 }'
-  for t in /proc/"$game_pid"/task/*; do
-    local now was
-    now="$(cpu_ticks "$game_pid/task/${t##*/}")"
-    was="${thread_before[$t]:-0}"
-    [ "$now" -gt "$was" ] && echo "    thread $(cat "$t/comm"): $(( now - was )) ticks of 1/$ticks_per_second s"
-  done
-  kill "$game_pid"
-  wait "$game_pid" 2>/dev/null
-  game_pid=""
-  rm -rf "$work/game"
+  sleep 0.5
 }
 
-echo "audio driver: $SDL_AUDIODRIVER"
-measure_wait "the title screen"
-measure_wait "a two-player mouse turn" Down Return KP_Home
-measure_wait "a one-player keypad wait" Return
+stop_game() {
+  if [ -n "$game_pid" ]; then
+    kill "$game_pid" 2>/dev/null
+    wait "$game_pid" 2>/dev/null
+  fi
+  game_pid=""
+  if [ -s "$work/game.log" ]; then
+    echo "    the game wrote on standard error:"
+    sed 's/^/      /' "$work/game.log"
+  fi
+  rm -rf "$work/game" "$work/game.log"
+}
 
-echo "start-up and key latency (host_probe), five runs:"
+# The CPU use and wake-ups of the next 10 s of waiting.
+measure_wait() {
+  local label="$1" before after switches_before switches_after
+  sleep 1
+  before="$(cpu_ns "$game_pid")"
+  switches_before="$(switches "$game_pid")"
+  sleep 10
+  after="$(cpu_ns "$game_pid")"
+  switches_after="$(switches "$game_pid")"
+  awk -v a="$before" -v b="$after" -v sa="$switches_before" -v sb="$switches_after" \
+    -v l="$label" -v t="$(ls /proc/"$game_pid"/task | wc -l)" \
+    'BEGIN { printf "waiting at %s: %.4f %% of one core, %.1f wake-ups a second, %d threads\n",
+             l, (b - a) * 100 / 1e9 / 10, (sb - sa) / 10, t }'
+}
+
+# Clicks surface pixel (x, y): the picture fills the 640 x 480 screen.
+click() { xdotool mousemove "$1" "$2" click 1; sleep 0.3; }
+keys() { xdotool key --delay 200 "$@"; sleep 0.3; }
+
+start_game
+awk '/^(VmRSS|Threads)/ { printf "%s %s %s  ", $1, $2, $3 } END { print "(at the title screen)" }' \
+  "/proc/$game_pid/status"
+measure_wait "the title screen"
+"$probe" key-to-picture 100 | sed 's/^/    /'
+stop_game
+
+start_game
+keys Down Return          # two-player mode: the mouse player's turn
+measure_wait "a two-player mouse turn"
+click 190 130             # the mouse player's cross, top left
+keys KP_Begin             # the keypad player's ring in the centre
+click 190 250
+keys KP_Right
+click 190 370             # the left column: won, two tones, the continue prompt
+sleep 1
+measure_wait "the continue prompt after the tones"
+stop_game
+
+start_game
+keys Return               # one-player mode, keypad
+measure_wait "a one-player keypad wait"
+stop_game
+
+start_game
+keys Up Return Left Return  # EXIT GAME, Yes: the farewell screen
+measure_wait "the farewell screen"
+"$probe" key-to-exit "$game_pid" space | sed 's/^/    /'
+wait "$game_pid" 2>/dev/null
+game_pid=""
+stop_game
+
+echo "start-up, key latency and present (host_probe), five runs:"
 for _ in 1 2 3 4 5; do
   mkdir -p "$work/game"
-  (cd "$work/game" && exec "$probe" "$(date +%s%N)" 200) | sed 's/^/    /'
+  (cd "$work/game" && exec "$start_probe" "$(date +%s%N)" 200) 2>&1 | sed 's/^/    /'
   rm -rf "$work/game"
 done

@@ -5,6 +5,9 @@
 #
 #   run_scenario.sh SCENARIO
 #
+# With E2E_WINDOW_MANAGER=openbox the X screen has that window manager (a
+# skip when it is not installed); by default it has none.
+#
 # Needs KRUXOLA_BIN (the game), HEADLESS_DUMP and E2E_TOOL (the helpers built
 # beside the tests) in the environment.  A game that is not a program of this
 # machine is run through E2E_LAUNCHER (e.g. "wine"); E2E_RUNNING, a command,
@@ -28,7 +31,9 @@ AUDIO_RATE=48000
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/kruxola-e2e-$name-XXXXXX")"
 xvfb_pid=""
+wm_pid=""
 game_pid=""
+recorder_pid=""
 keep_work=0
 
 log() { echo "[$name] $*" >&2; }
@@ -50,6 +55,8 @@ stop_process() {
 cleanup() {
   stop_process "$game_pid"
   [ -n "${E2E_STOP:-}" ] && eval "$E2E_STOP" >/dev/null 2>&1
+  stop_process "$recorder_pid"
+  stop_process "$wm_pid"
   stop_process "$xvfb_pid"
   if [ "$keep_work" -eq 1 ]; then
     log "files kept in $work"
@@ -173,6 +180,21 @@ done
 DISPLAY=":$(tr -d '\n' <"$work/display")"
 export DISPLAY
 
+if [ -n "${E2E_WINDOW_MANAGER:-}" ]; then
+  if ! command -v "$E2E_WINDOW_MANAGER" >/dev/null; then
+    log "SKIP: $E2E_WINDOW_MANAGER is not installed"
+    exit 77
+  fi
+  "$E2E_WINDOW_MANAGER" >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  deadline=$(( $(now_ms) + START_TIMEOUT * 1000 ))
+  until "$E2E_TOOL" window-manager; do
+    kill -0 "$wm_pid" 2>/dev/null || fail "$E2E_WINDOW_MANAGER ended: $(cat "$work/wm.log")"
+    [ "$(now_ms)" -gt "$deadline" ] && fail "$E2E_WINDOW_MANAGER did not take the screen"
+    sleep 0.05
+  done
+fi
+
 # The window covers the screen, or after an odd number of Alt+Enter is a
 # window of a whole multiple of 640 x 480.  In it the picture is scaled by
 # the largest whole factor that fits, and centred.
@@ -181,21 +203,17 @@ factor=1
 left=0
 top=0
 layout_problem=""
+window_rect=""
 
 # Finds the game's window and sets factor, left and top from it; fails,
 # with layout_problem saying why, while the window is not as it should be.
 place_picture() {
-  local id geometry X Y WIDTH HEIGHT
-  id="$(xdotool search --name '^KRUXOLA$' 2>/dev/null | head -1)"
-  if [ -z "$id" ]; then
+  local geometry X Y WIDTH HEIGHT
+  if ! geometry="$("$E2E_TOOL" geometry KRUXOLA 2>/dev/null)"; then
     layout_problem="no window named KRUXOLA"
     return 1
   fi
-  geometry="$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || {
-    layout_problem="the window went away"
-    return 1
-  }
-  eval "$(grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9]+$' <<<"$geometry")"
+  read -r X Y WIDTH HEIGHT <<<"$geometry"
   if [ "$fullscreen" -eq 1 ]; then
     if [ "$X" -ne 0 ] || [ "$Y" -ne 0 ] || [ "$WIDTH" -ne "$width" ] || [ "$HEIGHT" -ne "$height" ]; then
       layout_problem="the window is ${WIDTH}x${HEIGHT} at ($X, $Y), not the whole screen"
@@ -210,6 +228,10 @@ place_picture() {
   factor=$(( WIDTH / 640 < HEIGHT / 480 ? WIDTH / 640 : HEIGHT / 480 ))
   left=$(( X + (WIDTH - 640 * factor) / 2 ))
   top=$(( Y + (HEIGHT - 480 * factor) / 2 ))
+  # Under a window manager the frame and the desktop around the window are
+  # its own; without one everything outside the picture must be black.
+  window_rect=""
+  [ -n "${E2E_WINDOW_MANAGER:-}" ] && window_rect="$X $Y $WIDTH $HEIGHT"
   layout_problem=""
 }
 
@@ -217,10 +239,24 @@ place_picture() {
 screen_x() { echo $(( left + $1 * factor + factor / 2 )); }
 screen_y() { echo $(( top + $1 * factor + factor / 2 )); }
 
-# The sound goes to a file, or with "audio none" nowhere: SDL then finds no
-# device at all.
-audio_driver=disk
-grep -qE '^[[:space:]]*audio[[:space:]]+none' "$scenario" && audio_driver=none
+# The sound goes to a file, or with "audio none" nowhere: SDL looks for a
+# device as on a machine without one (no sound server answers, and ALSA's
+# default card does not exist), and the game must stay silent and say
+# nothing about it.  The game opens its sound device for each tone, and SDL's
+# disk driver starts its file afresh at each opening: it writes into a FIFO
+# instead, which one reader, holding it open for writing too so that it
+# never sees an end, copies into the recording.
+audio_env=(env SDL_AUDIODRIVER=disk)
+no_audio=0
+if grep -qE '^[[:space:]]*audio[[:space:]]+none' "$scenario"; then
+  no_audio=1
+  audio_env=(env -u SDL_AUDIODRIVER ALSA_CARD=no-such-card PULSE_SERVER=unix:/nonexistent
+    PIPEWIRE_REMOTE=no-such-remote)
+fi
+mkfifo "$work/audio.fifo"
+: >"$work/audio.raw"
+cat <>"$work/audio.fifo" >"$work/audio.raw" &
+recorder_pid=$!
 
 "$E2E_TOOL" setup "$scenario" "$work/game" || fail "cannot create the scenario's files"
 # A copy of the game alone in a folder: the build folder's controls.exe
@@ -233,8 +269,7 @@ cp "$KRUXOLA_BIN" "$work/bin/$game_name"
 (
   cd "$work/game" &&
     # shellcheck disable=SC2086
-    SDL_AUDIODRIVER="$audio_driver" SDL_DISKAUDIOFILE="$work/audio.raw" with_clock exec ${E2E_LAUNCHER:-} \
-      "$work/bin/$game_name"
+    SDL_DISKAUDIOFILE="$work/audio.fifo" with_clock exec "${audio_env[@]}" ${E2E_LAUNCHER:-} "$work/bin/$game_name"
 ) >"$work/game.log" 2>&1 &
 game_pid=$!
 
@@ -253,7 +288,8 @@ expect_screen() {
     if ! place_picture; then
       echo "$layout_problem" >"$work/compare.txt"
     elif xwd -root -silent >"$shot" 2>/dev/null &&
-      "$E2E_TOOL" compare "$shot" "$expected" "$work/actual-$n.pgm" "$left" "$top" "$factor" \
+      # shellcheck disable=SC2086
+      "$E2E_TOOL" compare "$shot" "$expected" "$work/actual-$n.pgm" "$left" "$top" "$factor" $window_rect \
         2>"$work/compare.txt"; then
       return 0
     fi
@@ -306,19 +342,6 @@ wait_for_end() {
   game_pid=""
 }
 
-# Waits until the sound recording has grown by the given number of bytes.
-wait_for_recording() {
-  local more="$1" from size deadline
-  from="$(stat -c %s "$work/audio.raw" 2>/dev/null || echo 0)"
-  deadline=$(( $(now_ms) + SCREEN_TIMEOUT * 1000 ))
-  while :; do
-    size="$(stat -c %s "$work/audio.raw" 2>/dev/null || echo 0)"
-    [ "$size" -ge $(( from + more )) ] && return 0
-    [ "$(now_ms)" -gt "$deadline" ] && fail "the sound recording stopped at $size bytes"
-    sleep 0.05
-  done
-}
-
 expect_screen 0
 step=0
 while read -r verb args; do
@@ -349,9 +372,9 @@ while read -r verb arg; do
       [ "$(cat "$marker")" -ef "$work/game" ] || fail "$arg ran in $(cat "$marker"), not in the game's folder"
       ;;
     tones)
-      # No tone heard means something only once the recording has run on
-      # past the moment the last screen showed.
-      [ "${arg:-}" = none ] && wait_for_recording "$(( AUDIO_RATE * 2 / 4 ))"
+      # No tone heard means something only once a tone would have begun:
+      # half a second after the last screen showed.
+      [ "${arg:-}" = none ] && sleep 0.5
       deadline=$(( $(now_ms) + SCREEN_TIMEOUT * 1000 ))
       until "$E2E_TOOL" tones "$work/audio.raw" "$AUDIO_RATE" "$work/expected/tones.txt" \
         >"$work/heard.txt" 2>"$work/tones.txt"; do
@@ -365,6 +388,9 @@ done < <(sed 's/#.*//' "$scenario" | grep -E '^[[:space:]]*(exit|handover|tones)
 
 if [ "$ended" -eq 0 ] && ! game_running; then
   fail "the game ended, but the headless host's program did not"
+fi
+if [ "$no_audio" -eq 1 ] && [ -s "$work/game.log" ]; then
+  fail "the game wrote on standard error without a sound device"
 fi
 log "ok: $steps steps"
 exit 0

@@ -155,24 +155,22 @@ TEST(AnnounceTest, PointerIsShownAgainAfterwards) {
     }
 }
 
-bool announce_returned = false;
-
-TEST(AnnounceTest, InOnePlayerModeTheGameGoesOnToTheContinuePrompt) {
-    sim::Sim s;
-    announce_returned = false;
-    game::series().mode_marker = true;
-    game::series().move_count = 5;
-    game_test::set_board("XXX OO. ...");
-    s.start(+[] {
-        game::draw_game_frame(game::Mode::one_player);
+// How the game goes on is its caller's business: one-player play goes on to
+// the continue prompt after the announcement returns, two-player play scores
+// first.  The announcement itself decides nothing by the mode.
+TEST(AnnounceTest, ReturnsToItsCallerInEitherMode) {
+    for (const bool one_player : {true, false}) {
+        sim::Sim s;
+        game::series().mode_marker = one_player;
+        game::series().move_count = 5;
+        game_test::set_board("XXX OO. ...");
+        game::draw_game_frame(one_player ? game::Mode::one_player : game::Mode::two_player);
         game::announce_win_line(game::TOP_ROW);
-        announce_returned = true;
-        game_test::idle_forever();
-    });
-    EXPECT_FALSE(announce_returned);
-    EXPECT_EQ(s.text_at(28, 5, 33), "PRESS SPACE BAR TO CONTINUE . . .");
-    EXPECT_EQ(s.tones().size(), 2u);
-    EXPECT_EQ(game::series().move_count, 0);
+        EXPECT_EQ(s.text_at(28, 5, 33), std::string(33, ' ')) << one_player;
+        EXPECT_EQ(s.tones().size(), 2u) << one_player;
+        EXPECT_EQ(game::series().move_count, 5) << one_player;
+        EXPECT_EQ(game_test::board_picture(), "XXX OO. ...") << one_player;
+    }
 }
 
 }  // namespace

@@ -93,6 +93,47 @@ TEST_F(GameScreenTest, FrameBandsAndBoardGrid) {
     EXPECT_EQ(arrow_on_screen(sim), '-');
 }
 
+struct PressCase {
+    const char* where;
+    int x, y;
+    int cell;  // 0: no cell
+};
+
+const PressCase PRESS_CASES[] = {
+    {"top left corner inside", 131, 71, 1},
+    {"top left cell's last pixel", 249, 189, 1},
+    {"centre", 310, 250, 5},
+    {"bottom right corner inside", 489, 429, 9},
+    {"top row, right column", 430, 130, 7},
+    {"bottom row, left column", 190, 370, 3},
+    {"on the outline's left edge", 130, 250, 0},
+    {"on the outline's bottom edge", 310, 430, 0},
+    {"on the first vertical grid line", 250, 130, 0},
+    {"on the second horizontal grid line", 190, 310, 0},
+    {"where two grid lines cross", 370, 190, 0},
+    {"left of the board", 129, 250, 0},
+    {"below the board", 310, 431, 0},
+    {"far off", 5, 5, 0},
+};
+
+TEST_F(GameScreenTest, APressBelongsToTheCellWhoseOpenAreaHoldsIt) {
+    for (const PressCase& c : PRESS_CASES) EXPECT_EQ(game::cell_at(c.x, c.y), c.cell) << c.where;
+}
+
+TEST_F(GameScreenTest, EveryPixelOfTheDrawnGridBelongsToNoCell) {
+    game::draw_game_frame(Mode::two_player);
+    int open = 0;
+    for (int y = game::BOARD_TOP; y <= game::BOARD_BOTTOM; ++y) {
+        for (int x = game::BOARD_LEFT; x <= game::BOARD_RIGHT; ++x) {
+            const bool line = sim.pixel(x, y) == platform::CYAN;
+            ASSERT_EQ(game::cell_at(x, y) == 0, line) << x << ", " << y;
+            open += !line;
+        }
+    }
+    // Nine open areas of 119 x 119 pixels.
+    EXPECT_EQ(open, 9 * 119 * 119);
+}
+
 TEST_F(GameScreenTest, CrossIconIsItsFourteenLinesAndNothingElse) {
     game::draw_game_frame(Mode::two_player);
     const int lines[14][4] = {

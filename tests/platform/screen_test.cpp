@@ -161,6 +161,10 @@ const LineCase LINE_CASES[] = {
     {"starting far off the surface", -2000000000, 100, 639, 101},
     {"steep, starting far above", 10, -1500000000, 20, 479},
     {"horizontal, off both ends", -50, 479, 700, 479},
+    // The longest lines there are: the jump onto the surface multiplies
+    // numbers near 2^31 and 2^32.
+    {"across the whole int range", INT_MIN, INT_MIN + 100, INT_MAX, INT_MAX - 4},
+    {"steep, across the whole int range", INT_MIN + 100, INT_MIN, INT_MAX - 4, INT_MAX},
 };
 
 // Both end points, one pixel per step along the longer axis, each the pixel
@@ -192,9 +196,9 @@ TEST_F(ScreenTest, DrawLineGivesTheNearestPixelAtEveryStep) {
             }
             double ideal = 0;
             if (steep) {
-                ideal = c.x1 + dx * (major - c.y1) / dy;
+                ideal = c.x1 + dx * (major - static_cast<double>(c.y1)) / dy;
             } else {
-                ideal = dx == 0 ? c.y1 : c.y1 + dy * (major - c.x1) / dx;
+                ideal = dx == 0 ? c.y1 : c.y1 + dy * (major - static_cast<double>(c.x1)) / dx;
             }
             const bool on_surface = ideal > -0.5 && ideal < minor_count - 0.5;
             if (!on_surface) {
@@ -860,29 +864,6 @@ TEST_F(ScreenTest, EveryDrawingOperationMarksTheSurfaceChanged) {
             EXPECT_NE(snapshot(), before);  // and it did draw something
         }
     }
-}
-
-// ---- presenting ------------------------------------------------------------------------
-
-TEST_F(ScreenTest, ArgbConversionMapsEveryPixelThroughThePalette) {
-    draw_colourful_picture();
-    surface().pixels[0] = 0xF3;  // only the low four bits are a colour
-    // A pitch wider than a row, as textures often have: the padding is left alone.
-    constexpr int PITCH_PIXELS = SCREEN_WIDTH + 24;
-    std::vector<std::uint32_t> argb(static_cast<std::size_t>(PITCH_PIXELS) * SCREEN_HEIGHT, 0x12345678u);
-    surface_to_argb8888(surface(), argb.data(), PITCH_PIXELS * 4);
-    int wrong = 0;
-    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
-        for (int x = 0; x < PITCH_PIXELS; ++x) {
-            const std::uint32_t want =
-                x < SCREEN_WIDTH ? 0xFF000000u | PALETTE_RGB[surface().at(x, y) & 0x0F] : 0x12345678u;
-            if (argb[static_cast<std::size_t>(y * PITCH_PIXELS + x)] != want && wrong++ < 5) {
-                ADD_FAILURE() << "(" << x << ", " << y << ")";
-            }
-        }
-    }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(argb[0], 0xFF00AAAAu);  // cyan
 }
 
 // ---- PNG files ---------------------------------------------------------------------

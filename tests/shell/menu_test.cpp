@@ -216,7 +216,7 @@ TEST(MenuActivation, OnePlayerModeFollowsTheControlSetting) {
         EXPECT_TRUE(esc.defined);
         EXPECT_EQ(esc.shift_byte, 0);
         EXPECT_EQ(esc.scan_code, sim::scan::ESC);
-        EXPECT_EQ(esc.handler, &dialogs::give_up_solo) << '"' << c.file << '"';
+        EXPECT_EQ(esc.handler, &solo::give_up_solo) << '"' << c.file << '"';
     }
 }
 

@@ -84,8 +84,7 @@ inline const char* screen_name(Screen s) {
 
 inline View look() {
     View v;
-    const dialogs::ConfirmChoice confirm = dialogs::dialog_state().confirm;
-    v.dialog = confirm != nullptr && key_live(18) && platform::user_key(18).handler == confirm;
+    v.dialog = key_live(18) && platform::user_key(18).handler == dialogs::confirm_choice;
     for (const ScreenKind& k : SCREEN_KINDS_SHOWN) {
         if (!k.shown()) continue;
         v.screen = k.screen;

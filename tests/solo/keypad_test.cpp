@@ -44,7 +44,7 @@ TEST(SoloKeypadTest, NewGameScreenAndKeys) {
     const platform::UserKeyView esc = platform::user_key(24);
     EXPECT_EQ(esc.shift_byte, 0);
     EXPECT_EQ(esc.scan_code, sim::scan::ESC);
-    EXPECT_EQ(esc.handler, dialogs::give_up_solo);
+    EXPECT_EQ(esc.handler, solo::give_up_solo);
     EXPECT_EQ(esc.state, platform::TrapState::on);
 }
 

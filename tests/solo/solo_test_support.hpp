@@ -39,7 +39,7 @@ inline void start(sim::Sim& s, const Game& g) {
     if (g.mouse) {
         // The menu binds Esc before mouse play.
         platform::define_user_key(24, 0, sim::scan::ESC);
-        platform::bind_user_key(24, dialogs::give_up_solo);
+        platform::bind_user_key(24, solo::give_up_solo);
         solo::solo_state().solo_mouse_flag = true;
     }
     const bool empty = game_test::board_picture() == "... ... ...";

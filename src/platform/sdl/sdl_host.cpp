@@ -1,18 +1,27 @@
 #include "platform/sdl/sdl_host.hpp"
 
 #include <SDL.h>
+#include <unistd.h>
+#if defined(__linux__)
+#include <dlfcn.h>
+#include <glob.h>
+#endif
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <ctime>
 
 #include "platform/flow.hpp"
 #include "platform/input.hpp"
 #include "platform/os.hpp"
 #include "platform/screen.hpp"
 #include "platform/sdl/keymap.hpp"
+#include "platform/sdl/window_system.hpp"
 
 namespace platform::sdl {
 
@@ -20,12 +29,13 @@ namespace {
 
 constexpr const char* WINDOW_TITLE = "KRUXOLA";
 
-// Loud enough to hear, well short of the full scale a PC speaker hit.
-constexpr std::int16_t TONE_AMPLITUDE = 6000;
-// About 10 ms of sound per callback at 48 kHz: a tone starts promptly, and
-// the audio thread still wakes only a hundred times a second.
-constexpr int AUDIO_BUFFER_SAMPLES = 512;
 constexpr int AUDIO_RATE = 48000;
+// About 10 ms of sound per callback at 48 kHz: a tone starts promptly.
+constexpr int AUDIO_BUFFER_SAMPLES = 512;
+// The device stays open this long after a tone, so that the second of two
+// tones in a row finds it open; then it closes, and nothing of the sound
+// system wakes while the game waits.
+constexpr Millis AUDIO_LINGER_MS = 500;
 
 // A window left for the desktop's title bar and panels when choosing the
 // size of the windowed mode.
@@ -43,9 +53,64 @@ int clamp_y(int y) { return std::clamp(y, 0, SCREEN_HEIGHT - 1); }
 
 std::string sdl_error(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
+// Which renderer presents fastest, as measured: with only a software
+// OpenGL (Mesa's llvmpipe, which is what a machine without a graphics
+// driver has) SDL's software renderer straight into the window's shared
+// memory image presents a changed picture five times faster than OpenGL,
+// and starts in a fraction of a millisecond instead of loading the GL
+// library and its threads.  With a graphics device SDL's own choice (an
+// accelerated renderer) scales the picture to a large display faster.
+bool graphics_device_present() {
+#if defined(__linux__)
+    glob_t found{};
+    const bool any = ::glob("/dev/dri/renderD*", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+    ::globfree(&found);
+    return any;
+#else
+    return true;
+#endif
+}
+
+// With no sound device the ALSA library reports every failed attempt on
+// standard error; the game is silent then, and says nothing.  The library
+// SDL loads is the one loaded here, so its reports go to this handler.
+#if defined(__linux__)
+extern "C" void quiet_alsa_report(const char*, int, const char*, int, const char*, ...) {}
+
+void quieten_alsa() {
+    static void* library = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto set_handler = reinterpret_cast<SetHandler>(::dlsym(library, "snd_lib_error_set_handler"));
+    if (set_handler != nullptr) set_handler(&quiet_alsa_report);
+}
+#else
+void quieten_alsa() {}
+#endif
+
+// The largest whole multiple of the picture that fits the usable part of
+// the display, leaving room for a title bar.
+int largest_window_factor(int display) {
+    SDL_Rect usable{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
+    return std::max(1, std::min(usable.w / SCREEN_WIDTH, (usable.h - WINDOW_DECORATION_ALLOWANCE) / SCREEN_HEIGHT));
+}
+
+// The palette as the texture's pixels (0x00RRGGBB).
+std::array<std::uint32_t, 16> xrgb_palette() {
+    std::array<std::uint32_t, 16> xrgb{};
+    for (std::size_t i = 0; i < xrgb.size(); ++i) xrgb[i] = PALETTE_RGB[i];
+    return xrgb;
+}
+
 }  // namespace
 
-SdlHost::SdlHost() {
+SdlHost::SdlHost(DisplayMode mode) : mode_(mode) {
+    // SDL's hints at default priority: SDL_VIDEODRIVER, SDL_RENDER_DRIVER,
+    // SDL_FRAMEBUFFER_ACCELERATION and the others in the environment still
+    // take precedence.
+    //
     // Only drivers that show a window to somebody: without a display SDL
     // would fall back to drawing off screen, and the game would run unseen.
     // Wayland only when there is a compositor to talk to, so that a missing
@@ -55,35 +120,54 @@ SdlHost::SdlHost() {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER,
                             std::getenv("WAYLAND_DISPLAY") ? "x11,wayland,KMSDRM,windows" : "x11,KMSDRM,windows",
                             SDL_HINT_DEFAULT);
-    // Video (with its events) and audio only: the joystick, game controller
-    // and sensor subsystems would make every event wait poll.
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (!graphics_device_present()) {
+        SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    }
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "nearest", SDL_HINT_DEFAULT);
+    // Video (with its events) only: the joystick, game controller and
+    // sensor subsystems would make every event wait poll, and sound is
+    // started for a tone and stopped after it.
+    //
+    // The game takes keys as key presses, never as text, so the X input
+    // method need not read the locale's compose table (about 12 ms of the
+    // start-up here, for a UTF-8 locale) unless the player names one.
+#if defined(__unix__)
+    const bool compose_named = std::getenv("XCOMPOSEFILE") != nullptr;
+    if (!compose_named) ::setenv("XCOMPOSEFILE", "/dev/null", 0);
+#endif
+    const int started = SDL_Init(SDL_INIT_VIDEO);
+#if defined(__unix__)
+    // Not passed on to the program started in our place.
+    if (!compose_named) ::unsetenv("XCOMPOSEFILE");
+#endif
+    if (started != 0) {
         const bool none_named = std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
         throw StartFailure{std::string("no display to show the game on") + (none_named ? ", DISPLAY is not set" : "") +
                            " (" + SDL_GetError() + ")"};
     }
     sdl_running_ = true;
 
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // Full screen on the desktop.  The window is made as large as the
-    // display from the start, because without a window manager to act on
-    // the full-screen request it would otherwise stay at its windowed size.
+    // Hidden until it is placed and can be drawn in: a renderer made for a
+    // shown window may have to build the window again.
     SDL_Rect display{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
     SDL_GetDisplayBounds(0, &display);
-    // It stays hidden until it can be drawn in: a renderer made for a shown
-    // window may have to build the window again, and going full screen is
-    // waited for each time.
-    window_ = SDL_CreateWindow(WINDOW_TITLE, display.x, display.y, display.w, display.h,
-                               SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN);
+    window_ = SDL_CreateWindow(WINDOW_TITLE, display.x, display.y, display.w, display.h, SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) {
         const std::string reason = sdl_error("cannot open a window");
         shutdown();
         throw StartFailure{reason};
     }
+    const Surroundings around = surroundings_of(window_);
+    no_window_manager_ = around.no_window_manager;
+    server_cleans_up_ = around.server_cleans_up;
+
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ != nullptr) {
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH,
+        // The window's own pixel format, without alpha: copying the picture
+        // is then a plain copy, not a blend.
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH,
                                      SCREEN_HEIGHT);
     }
     if (texture_ == nullptr) {
@@ -92,6 +176,8 @@ SdlHost::SdlHost() {
         throw StartFailure{reason};
     }
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    frame_kept_ = renderer_name() == "software";
     // The picture keeps its shape and its pixels stay square blocks of
     // whole screen pixels, centred on black.
     SDL_RenderSetLogicalSize(renderer_, SCREEN_WIDTH, SCREEN_HEIGHT);
@@ -105,23 +191,7 @@ SdlHost::SdlHost() {
     SDL_EventState(SDL_TEXTINPUT, SDL_IGNORE);
     SDL_EventState(SDL_TEXTEDITING, SDL_IGNORE);
 
-    // No sound is no reason not to play.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        SDL_AudioSpec want{};
-        want.freq = AUDIO_RATE;
-        want.format = AUDIO_S16SYS;
-        want.channels = 1;
-        want.samples = AUDIO_BUFFER_SAMPLES;
-        want.callback = &SdlHost::fill_audio;
-        want.userdata = &speaker_;
-        SDL_AudioSpec have{};
-        audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-        if (audio_device_ != 0) {
-            speaker_.sample_rate = have.freq;
-            SDL_PauseAudioDevice(audio_device_, 0);
-        }
-    }
-
+    place_window();
     // Shown and cleared at once, so that nothing of the desktop shows
     // before the first picture.
     SDL_ShowWindow(window_);
@@ -151,6 +221,7 @@ bool SdlHost::take(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     repaint_ = true;
+                    border_stale_ = true;
                     break;
                 default:
                     break;
@@ -158,11 +229,14 @@ bool SdlHost::take(const SDL_Event& event) {
             return false;
         case SDL_RENDER_TARGETS_RESET:
             repaint_ = true;
+            border_stale_ = true;
             return false;
         case SDL_RENDER_DEVICE_RESET:
             // The texture went with the device: fill the new one afresh.
             surface().changed = true;
+            shown_valid_ = false;
             repaint_ = true;
+            border_stale_ = true;
             return false;
         case SDL_KEYDOWN: {
             const SDL_Keysym& keysym = event.key.keysym;
@@ -214,11 +288,14 @@ void SdlHost::wait(Millis deadline) {
     for (;;) {
         present();
         if (take_queued()) return;
+        if (audio_device_ != 0 && now() >= audio_idle_from_) close_audio();
+        Millis wake = deadline;
+        if (audio_device_ != 0 && (wake == NO_DEADLINE || audio_idle_from_ < wake)) wake = audio_idle_from_;
         int timeout = IDLE_SLICE_MS;
-        if (deadline != NO_DEADLINE) {
-            const Millis left = deadline - now();
-            if (left <= 0) return;
-            timeout = static_cast<int>(std::min<Millis>(left, INT_MAX));
+        if (wake != NO_DEADLINE) {
+            const Millis left = wake - now();
+            if (left <= 0 && wake == deadline) return;
+            timeout = static_cast<int>(std::clamp<Millis>(left, 0, INT_MAX));
         }
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, timeout) != 0 && take(event)) {
@@ -231,49 +308,111 @@ void SdlHost::wait(Millis deadline) {
 void SdlHost::present() {
     if (!sdl_running_ || renderer_ == nullptr) return;
     Surface& s = surface();
+    // The rows put into the texture now, if any.
+    int first = 0;
+    int last = -1;
     if (s.changed) {
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-            surface_to_argb8888(s, pixels, pitch);
-            SDL_UnlockTexture(texture_);
-        }
         s.changed = false;
-        repaint_ = true;
+        // Only the rows that differ from the picture shown are converted and
+        // uploaded: a moved menu frame or a new mark is a band of rows.
+        last = SCREEN_HEIGHT - 1;
+        const auto at = [](int y) { return static_cast<std::ptrdiff_t>(y) * SCREEN_WIDTH; };
+        const std::uint8_t* now_shown = shown_.data();
+        const std::uint8_t* drawn = s.pixels.data();
+        if (shown_valid_) {
+            while (first <= last && std::memcmp(drawn + at(first), now_shown + at(first), SCREEN_WIDTH) == 0) ++first;
+            while (last >= first && std::memcmp(drawn + at(last), now_shown + at(last), SCREEN_WIDTH) == 0) --last;
+        }
+        if (first <= last) {
+            const SDL_Rect band{0, first, SCREEN_WIDTH, last - first + 1};
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(texture_, &band, &pixels, &pitch) == 0) {
+                static const std::array<std::uint32_t, 16> xrgb = xrgb_palette();
+                for (int y = first; y <= last; ++y) {
+                    const std::uint8_t* from = drawn + at(y);
+                    auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
+                                                                static_cast<std::ptrdiff_t>(y - first) * pitch);
+                    for (int x = 0; x < SCREEN_WIDTH; ++x) to[x] = xrgb[from[x] & 0x0F];
+                }
+                SDL_UnlockTexture(texture_);
+                std::memcpy(shown_.data() + at(first), drawn + at(first),
+                            static_cast<std::size_t>(last - first + 1) * SCREEN_WIDTH);
+                shown_valid_ = true;
+                repaint_ = true;
+            }
+        }
     }
     if (!repaint_) return;
     repaint_ = false;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    if (frame_kept_ && !border_stale_ && first <= last) {
+        present_rows(first, last);
+        return;
+    }
+    // The black border around the picture: every time where the back buffer
+    // is not kept between presents, and after the window changed where the
+    // window's own image is drawn in.
+    if (border_stale_ || !frame_kept_) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        border_stale_ = false;
+    }
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
 }
 
+// Where the renderer draws into the window's own image, only the rows that
+// changed are copied into it and sent to the display server, instead of the
+// whole window: a menu move is a tenth of the picture.
+void SdlHost::present_rows(int first, int last) {
+    const SDL_Rect rows{0, first, SCREEN_WIDTH, last - first + 1};
+    SDL_RenderCopy(renderer_, texture_, &rows, &rows);
+    SDL_RenderFlush(renderer_);
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const int factor = std::max(1, std::min(width / SCREEN_WIDTH, height / SCREEN_HEIGHT));
+    const int top = (height - SCREEN_HEIGHT * factor) / 2;
+    // A picture row more on either side, for SDL's own rounding of where
+    // the picture lies.
+    const int from = std::clamp(top + (first - 1) * factor, 0, height);
+    const int to = std::clamp(top + (last + 2) * factor, 0, height);
+    const SDL_Rect window_rows{0, from, width, to - from};
+    SDL_UpdateWindowSurfaceRects(window_, &window_rows, 1);
+}
+
 void SdlHost::toggle_fullscreen() {
-    if (fullscreen_) {
-        SDL_SetWindowFullscreen(window_, 0);
-        // The largest whole multiple of the picture that fits the desktop.
-        const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
-        SDL_Rect usable{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
-        if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
-        const int factor = std::max(
-            1, std::min(usable.w / SCREEN_WIDTH, (usable.h - WINDOW_DECORATION_ALLOWANCE) / SCREEN_HEIGHT));
+    mode_.fullscreen = !mode_.fullscreen;
+    place_window();
+}
+
+void SdlHost::place_window() {
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    const auto as_window = [&] {
+        const int factor = mode_.scale > 0 ? mode_.scale : largest_window_factor(display);
         SDL_SetWindowSize(window_, SCREEN_WIDTH * factor, SCREEN_HEIGHT * factor);
         SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-        fullscreen_ = false;
-    } else {
-        // Made as large as the display first, for the same reason as when
-        // the window is opened: no window manager may be there to do it.
-        const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    };
+    if (mode_.fullscreen && !no_window_manager_) {
+        // The window manager makes it cover the display, and gives it its
+        // window size back when it leaves full screen.
+        if ((flags & SDL_WINDOW_HIDDEN) != 0) as_window();
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else if (mode_.fullscreen) {
         SDL_Rect bounds{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
         SDL_GetDisplayBounds(display, &bounds);
         SDL_SetWindowPosition(window_, bounds.x, bounds.y);
         SDL_SetWindowSize(window_, bounds.w, bounds.h);
-        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        fullscreen_ = true;
+    } else {
+        if ((flags & SDL_WINDOW_FULLSCREEN) != 0) SDL_SetWindowFullscreen(window_, 0);
+        as_window();
     }
     repaint_ = true;
+    border_stale_ = true;
 }
+
+DisplayMode SdlHost::display_mode() const { return mode_; }
 
 void SdlHost::set_pointer_visible(bool visible) {
     if (!sdl_running_) return;
@@ -283,35 +422,75 @@ void SdlHost::set_pointer_visible(bool visible) {
 void SdlHost::fill_audio(void* userdata, std::uint8_t* stream, int length) {
     auto* speaker = static_cast<Speaker*>(userdata);
     auto* out = reinterpret_cast<std::int16_t*>(stream);
-    const int samples = length / static_cast<int>(sizeof(std::int16_t));
-    for (int i = 0; i < samples; ++i) {
-        if (speaker->samples_left <= 0) {
-            out[i] = 0;
+    int samples = length / static_cast<int>(sizeof(std::int16_t));
+    while (samples > 0) {
+        SquareTone& tone = speaker->tones[speaker->playing];
+        if (!tone.sounding() && speaker->next_armed) {
+            speaker->playing = 1 - speaker->playing;
+            speaker->next_armed = false;
             continue;
         }
-        out[i] = speaker->phase < 0.5 ? TONE_AMPLITUDE : static_cast<std::int16_t>(-TONE_AMPLITUDE);
-        speaker->phase += speaker->phase_per_sample;
-        if (speaker->phase >= 1.0) speaker->phase -= std::floor(speaker->phase);
-        --speaker->samples_left;
+        // Up to the end of this tone, so that the next one follows it
+        // without a gap; silence when nothing is left.
+        int n = samples;
+        if (tone.sounding() && speaker->next_armed) n = static_cast<int>(std::min<std::int64_t>(n, tone.remaining()));
+        tone.render(out, n);
+        out += n;
+        samples -= n;
     }
 }
 
-void SdlHost::start_tone(int frequency_hz, Millis duration) {
-    if (audio_device_ == 0 || frequency_hz <= 0 || duration <= 0) return;
-    SDL_LockAudioDevice(audio_device_);
-    // A new tone replaces whatever is left of the one before.
-    speaker_.samples_left = duration * speaker_.sample_rate / 1000;
-    speaker_.phase = 0;
-    speaker_.phase_per_sample = static_cast<double>(frequency_hz) / speaker_.sample_rate;
-    SDL_UnlockAudioDevice(audio_device_);
+bool SdlHost::open_audio() {
+    if (audio_device_ != 0) return true;
+    if (no_audio_device_) return false;
+    quieten_alsa();
+    // No sound is no reason not to play.  A machine without a sound device
+    // is not asked again at every tone.
+    no_audio_device_ = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    speaker_ = Speaker{};
+    SDL_AudioSpec want{};
+    want.freq = AUDIO_RATE;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = AUDIO_BUFFER_SAMPLES;
+    want.callback = &SdlHost::fill_audio;
+    want.userdata = &speaker_;
+    SDL_AudioSpec have{};
+    audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (audio_device_ == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    no_audio_device_ = false;
+    speaker_.sample_rate = have.freq;
+    SDL_PauseAudioDevice(audio_device_, 0);
+    return true;
 }
 
-bool SdlHost::tone_sounding() {
-    if (audio_device_ == 0) return false;
+void SdlHost::close_audio() {
+    if (audio_device_ == 0) return;
+    SDL_CloseAudioDevice(audio_device_);
+    audio_device_ = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlHost::start_tone(int frequency_hz, Millis duration) {
+    if (!sdl_running_ || frequency_hz <= 0 || duration <= 0) return;
+    if (!open_audio()) return;
     SDL_LockAudioDevice(audio_device_);
-    const bool sounding = speaker_.samples_left > 0;
+    const std::int64_t samples = duration * speaker_.sample_rate / 1000;
+    SquareTone& playing = speaker_.tones[speaker_.playing];
+    if (playing.sounding()) {
+        // The tone before is still in the device's buffer: this one
+        // follows it.
+        speaker_.tones[1 - speaker_.playing].start(frequency_hz, samples, speaker_.sample_rate);
+        speaker_.next_armed = true;
+    } else {
+        playing.start(frequency_hz, samples, speaker_.sample_rate);
+    }
     SDL_UnlockAudioDevice(audio_device_);
-    return sounding;
+    audio_idle_from_ = std::max(audio_idle_from_, now() + duration + AUDIO_LINGER_MS);
 }
 
 std::string SdlHost::renderer_name() const {
@@ -322,8 +501,18 @@ std::string SdlHost::renderer_name() const {
 
 void SdlHost::shutdown() {
     if (!sdl_running_) return;
-    if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
-    audio_device_ = 0;
+    sdl_running_ = false;
+    // Under X11 and Wayland, closing the connection (at exit, or at the
+    // exec of the next program) takes the window away and gives the
+    // desktop back at once; SDL's own tidying would first take the window
+    // out of full screen and wait for the window manager to confirm it, and
+    // wait for its sound threads.  The sound device, if a tone has just
+    // played, is only silenced: its files close with the process too.
+    if (server_cleans_up_) {
+        if (audio_device_ != 0) SDL_PauseAudioDevice(audio_device_, 1);
+        return;
+    }
+    close_audio();
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -331,7 +520,6 @@ void SdlHost::shutdown() {
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     window_ = nullptr;
     SDL_Quit();
-    sdl_running_ = false;
 }
 
 void SdlHost::exec_program(const std::string& path) {

@@ -3,11 +3,14 @@
 // for handing over to another program.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <string>
 
 #include "platform/host.hpp"
+#include "platform/screen.hpp"
+#include "platform/sdl/square_tone.hpp"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -22,11 +25,19 @@ struct StartFailure {
     std::string reason;
 };
 
+// How the picture is shown: full screen on the desktop, or a window of a
+// whole multiple of 640 x 480.  A program handing over to another passes
+// its own on, so that the hand-over does not change it.
+struct DisplayMode {
+    bool fullscreen = true;
+    int scale = 0;  // the window's factor; 0: the largest that fits the desktop
+};
+
 class SdlHost : public Host {
 public:
-    // Opens the window (full-screen on the desktop) and the audio device;
-    // throws StartFailure when there is nothing to show a window on.
-    SdlHost();
+    // Opens the window; throws StartFailure when there is nothing to show a
+    // window on.  The sound device is opened only while a tone sounds.
+    explicit SdlHost(DisplayMode mode = {});
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
@@ -44,22 +55,29 @@ public:
     // the window needs repainting.
     void present();
 
-    // Whether a tone is sounding: samples of it are still to be played.
-    bool tone_sounding();
+    // The display mode in force now (Alt+Enter changes it).
+    DisplayMode display_mode() const;
 
     // Which SDL renderer draws the window ("opengl", "software", ...).
     std::string renderer_name() const;
 
 private:
     // What the speaker is playing; shared with SDL's audio thread, which
-    // reads it under the audio device lock.
+    // reads it under the audio device lock.  A tone started while another
+    // still sounds in the device's buffers follows it instead of cutting
+    // it short (and clicking).
     struct Speaker {
         int sample_rate = 0;
-        std::int64_t samples_left = 0;
-        double phase = 0;  // 0..1 within one period of the square wave
-        double phase_per_sample = 0;
+        SquareTone tones[2];
+        int playing = 0;
+        bool next_armed = false;
     };
     static void fill_audio(void* speaker, std::uint8_t* stream, int length);
+    bool open_audio();
+    void close_audio();
+
+    void place_window();
+    void present_rows(int first, int last);
 
     // Hands one SDL event to the platform; true when it was input the
     // program may be waiting for (a key press, a mouse move or button).
@@ -78,9 +96,24 @@ private:
     SDL_Texture* texture_ = nullptr;
     std::uint32_t audio_device_ = 0;
     Speaker speaker_;
+    Millis audio_idle_from_ = 0;  // when the device may close: the last tone is over
+    bool no_audio_device_ = false;  // none could be opened: the game plays in silence
     bool sdl_running_ = false;
-    bool fullscreen_ = true;
+    DisplayMode mode_;
+    // No window manager answers: full screen is a borderless window of the
+    // display's size, as SDL would otherwise wait for a confirmation that
+    // never comes, at start and again at exit.
+    bool no_window_manager_ = false;
+    // The display server tidies up after a closed connection (X11,
+    // Wayland): the end steps leave the window to it instead of taking the
+    // full-screen state back first.
+    bool server_cleans_up_ = false;
     bool repaint_ = true;  // the window lost its picture (exposed, resized, toggled)
+    bool border_stale_ = true;  // the window changed: its border is to be cleared
+    bool frame_kept_ = false;   // the renderer draws into the window's own image, kept between presents
+    // The picture last put into the texture, to find the rows that changed.
+    std::array<std::uint8_t, SCREEN_WIDTH * SCREEN_HEIGHT> shown_{};
+    bool shown_valid_ = false;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 

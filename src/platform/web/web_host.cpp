@@ -1,0 +1,164 @@
+#include "platform/web/web_host.hpp"
+
+#include <emscripten.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+
+#include "platform/flow.hpp"
+#include "platform/input.hpp"
+#include "platform/screen.hpp"
+#include "platform/web/keymap.hpp"
+#include "platform/web/page.hpp"
+
+namespace platform::web {
+
+namespace {
+
+// Event records as the page's library hands them over (see library.js).
+constexpr int EVENT_NONE = 0, EVENT_KEY = 1, EVENT_MOVE = 2, EVENT_BUTTON = 3;
+
+// The surface through the palette as the canvas takes it: R, G, B, A bytes.
+std::array<std::uint32_t, 16> canvas_palette() {
+    std::array<std::uint32_t, 16> p{};
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const std::uint32_t rgb = PALETTE_RGB[i];
+        // Little-endian memory: the lowest byte comes first.
+        p[i] = 0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
+    }
+    return p;
+}
+
+std::array<std::uint32_t, SCREEN_WIDTH * SCREEN_HEIGHT>& canvas_pixels() {
+    static std::array<std::uint32_t, SCREEN_WIDTH * SCREEN_HEIGHT> pixels{};
+    return pixels;
+}
+
+int clamp_x(int x) { return std::clamp(x, 0, SCREEN_WIDTH - 1); }
+int clamp_y(int y) { return std::clamp(y, 0, SCREEN_HEIGHT - 1); }
+
+}  // namespace
+
+WebHost::WebHost(bool (*held)(const std::string& name)) : held_(held) {
+    for (int i = 0; i < KEY_COUNT; ++i) kx_register_key(KEYS[i].code.data(), static_cast<int>(KEYS[i].code.size()), i);
+    start_ = static_cast<Millis>(emscripten_get_now());
+    running_ = true;
+}
+
+WebHost::~WebHost() { shutdown(); }
+
+Millis WebHost::now() { return static_cast<Millis>(emscripten_get_now()) - start_; }
+
+std::int64_t WebHost::time_of_day_ms() { return static_cast<std::int64_t>(kx_time_of_day_ms()); }
+
+bool WebHost::take_queued() {
+    bool input = false;
+    std::array<int, 5> e{};
+    for (;;) {
+        const int type = kx_take_event(e.data());
+        if (type == EVENT_NONE) return input;
+        if (type == EVENT_KEY) {
+            if (e[0] < 0 || e[0] >= KEY_COUNT) continue;
+            const KeyEntry& key = KEYS[e[0]];
+            // The modifiers of this very event: the page's state may already
+            // have moved on by the time a queue of events is taken.
+            key_arrival(KeyPress{key.scan_code, key.extended, pc_modifiers(static_cast<unsigned>(e[1]))});
+            input = true;
+        } else if (type == EVENT_MOVE) {
+            mouse_moved(clamp_x(e[0]), clamp_y(e[1]));
+            input = true;
+        } else if (type == EVENT_BUTTON) {
+            const int button = driver_button(e[0]);
+            if (button < 0) continue;
+            mouse_button(button, e[1] != 0, clamp_x(e[2]), clamp_y(e[3]));
+            input = true;
+            if (e[1] != 0) return true;
+        }
+    }
+}
+
+void WebHost::pump() {
+    if (!running_) return;
+    take_queued();
+}
+
+void WebHost::wait(Millis deadline) {
+    if (!running_) return;
+    for (;;) {
+        present();
+        if (take_queued()) return;
+        double timeout = -1;
+        if (deadline != NO_DEADLINE) {
+            const Millis left = deadline - now();
+            if (left <= 0) return;
+            timeout = static_cast<double>(left);
+        }
+        // Sleeps in the browser's event loop until an event of the page is
+        // queued or the time is up; the page costs nothing meanwhile.
+        kx_wait(timeout);
+    }
+}
+
+void WebHost::present() {
+    Surface& s = surface();
+    if (!running_ || !s.changed) return;
+    static const std::array<std::uint32_t, 16> palette = canvas_palette();
+    auto& out = canvas_pixels();
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = palette[s.pixels[i] & 0x0F];
+    kx_present(out.data());
+    s.changed = false;
+}
+
+void WebHost::set_pointer_visible(bool visible) {
+    if (!running_) return;
+    kx_pointer_visible(visible ? 1 : 0);
+}
+
+void WebHost::start_tone(int frequency_hz, Millis duration) {
+    if (!running_ || frequency_hz <= 0 || duration <= 0) return;
+    kx_tone(frequency_hz, static_cast<double>(duration));
+}
+
+void WebHost::shutdown() {
+    if (!running_) return;
+    // The last picture stays on the canvas, as the page says the program
+    // has ended below it; the speaker and the pointer are given back.
+    present();
+    kx_tone(0, 0);
+    kx_pointer_visible(1);
+    kx_save_files();
+    running_ = false;
+}
+
+void WebHost::exec_program(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!held_(name)) {
+        errno = ENOENT;
+        return;
+    }
+    hand_over_ = name;
+    throw ProgramEnd{0};
+}
+
+void WebHost::start_program() {
+    kx_clear_events();
+    kx_tone(0, 0);
+    kx_pointer_visible(0);
+    surface().changed = true;
+    running_ = true;
+}
+
+std::optional<std::string> WebHost::take_hand_over() {
+    std::optional<std::string> next;
+    next.swap(hand_over_);
+    return next;
+}
+
+}  // namespace platform::web
+
+// Bytes of the heap in use, for the page's memory figures.
+extern "C" EMSCRIPTEN_KEEPALIVE int kx_heap_in_use() { return static_cast<int>(mallinfo().uordblks); }

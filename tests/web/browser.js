@@ -1,0 +1,233 @@
+// What the browser tests share: the page served from the web build, a
+// headless Chromium driven through the DevTools protocol, the page's clock
+// and sound instrumented, and the canvas read back.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+const {serve} = require('../../tools/web_serve.js');
+
+const SOURCE = path.resolve(__dirname, '../..');
+const BAR_HEIGHT = 32;  // the page's bar below the picture (index.html)
+const SCREEN_TIMEOUT_MS = Number(process.env.E2E_SCREEN_TIMEOUT || 10) * 1000;
+
+// The palette the game's surface is shown through, from its own source.
+function readPalette() {
+  const text = fs.readFileSync(path.join(SOURCE, 'src/platform/screen.cpp'), 'utf8');
+  const table = text.match(/PALETTE_RGB\s*=\s*\{([^}]*)\}/);
+  if (!table) throw new Error('no palette in screen.cpp');
+  const colours = table[1].match(/0x[0-9A-Fa-f]{6}/g).map((c) => parseInt(c, 16));
+  if (colours.length !== 16) throw new Error('the palette has ' + colours.length + ' colours');
+  return colours;
+}
+const PALETTE = readPalette();
+
+function chromiumPath() {
+  for (const candidate of [process.env.CHROMIUM, '/usr/bin/chromium', '/usr/bin/chromium-browser']) {
+    if (candidate && fs.existsSync(candidate)) return candidate;
+  }
+  return null;
+}
+
+async function launch() {
+  const args = ['--mute-audio', '--disable-background-timer-throttling', '--disable-renderer-backgrounding'];
+  // Chromium's sandbox refuses to run as root; a user keeps it.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({executablePath: chromiumPath(), headless: true, args});
+}
+
+function startServer(folder) {
+  return new Promise((resolve) => serve(folder, 0, (server, url) => resolve({server, url})));
+}
+
+// Runs in the page before any of its scripts: the wall clock frozen (when
+// asked), the sound device missing (when asked), files put into the
+// settings folder before the program starts, and every tone the page
+// schedules recorded.
+function instrument(options) {
+  /* global window */
+  if (options.frozenAt !== null) {
+    const [h, m, s] = options.frozenAt.split(':').map(Number);
+    const RealDate = Date;
+    const frozen = new RealDate(2026, 11, 22, h, m, s, 0).getTime();
+    class FrozenDate extends RealDate {
+      constructor(...args) {
+        if (args.length === 0) super(frozen); else super(...args);
+      }
+      static now() { return frozen; }
+    }
+    window.Date = FrozenDate;
+  }
+  window.__tones = [];
+  window.__waves = [];
+  if (options.noAudio) {
+    delete window.AudioContext;
+    delete window.webkitAudioContext;
+  } else if (window.AudioContext) {
+    const Real = window.AudioContext;
+    class Recording extends Real {
+      createPeriodicWave(real, imag, constraints) {
+        let top = 0;
+        for (let k = 0; k < imag.length; k++) if (imag[k] !== 0 || real[k] !== 0) top = k;
+        const wave = super.createPeriodicWave(real, imag, constraints);
+        window.__waves.push({wave, top});
+        return wave;
+      }
+      createGain() {
+        const node = super.createGain();
+        const envelope = [];
+        node.__envelope = envelope;
+        for (const name of ['setValueAtTime', 'linearRampToValueAtTime']) {
+          const real = node.gain[name].bind(node.gain);
+          node.gain[name] = (value, time) => {
+            envelope.push([name, value, time]);
+            return real(value, time);
+          };
+        }
+        return node;
+      }
+      createOscillator() {
+        const osc = super.createOscillator();
+        const ctx = this;
+        const record = {frequency: null, start: null, stop: null, top: null, rate: ctx.sampleRate, envelope: null};
+        const connect = osc.connect.bind(osc);
+        osc.connect = (node, ...rest) => {
+          if (node && node.__envelope) record.envelope = node.__envelope;
+          return connect(node, ...rest);
+        };
+        const setWave = osc.setPeriodicWave.bind(osc);
+        osc.setPeriodicWave = (wave) => {
+          const found = window.__waves.find((w) => w.wave === wave);
+          record.top = found ? found.top : null;
+          setWave(wave);
+        };
+        const start = osc.start.bind(osc);
+        osc.start = (when) => {
+          record.frequency = osc.frequency.value;
+          record.start = when === undefined ? ctx.currentTime : when;
+          window.__tones.push(record);
+          start(when);
+        };
+        const stop = osc.stop.bind(osc);
+        osc.stop = (when) => {
+          record.stop = when === undefined ? ctx.currentTime : when;
+          stop(when);
+        };
+        return osc;
+      }
+    }
+    window.AudioContext = Recording;
+  }
+  if (options.files.length > 0) {
+    window.kruxolaPrepare = (write) => {
+      for (const [name, bytes] of options.files) write(name, bytes);
+    };
+  }
+  if (options.blockStorage) {
+    const blocked = () => { throw new DOMException('storage is blocked', 'SecurityError'); };
+    Object.defineProperty(window, 'indexedDB', {get: () => ({open: blocked, deleteDatabase: blocked})});
+  }
+}
+
+// A page of a fresh browser profile (its own storage), showing the game.
+async function openPage(browser, url, options = {}) {
+  const context = options.context || (await browser.createBrowserContext());
+  const page = await context.newPage();
+  const settings = {
+    frozenAt: options.frozenAt || null,
+    noAudio: !!options.noAudio,
+    files: options.files || [],
+    blockStorage: !!options.blockStorage,
+  };
+  await page.evaluateOnNewDocument(instrument, settings);
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  // The page is whole: it asks for nothing but its own three files (and the
+  // test's own "data:" decoding).
+  page.on('request', (r) => {
+    const u = r.url();
+    const own = u.startsWith(url) && /^(|index\.html|kruxola\.js|kruxola\.wasm)(\?.*)?$/.test(u.slice(url.length));
+    if (!own && !u.startsWith('data:')) errors.push('the page asked for ' + u);
+  });
+  page.on('console', (m) => {
+    if (m.type() === 'error') errors.push(m.text());
+  });
+  await page.setViewport({
+    width: options.width || 640,
+    height: (options.height || 480) + BAR_HEIGHT,
+    deviceScaleFactor: options.deviceScaleFactor || 1,
+  });
+  if (!options.noNavigation) await gotoGame(page, url);
+  return {page, context, errors};
+}
+
+async function gotoGame(page, url) {
+  await page.goto(url);
+  await page.waitForFunction(() => window.kruxola && window.kruxola.status.presents > 0, {timeout: SCREEN_TIMEOUT_MS});
+}
+
+// The canvas as palette indices (-1 for a colour off the palette).
+async function canvasIndices(page) {
+  const rgba = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let s = '';
+    for (let i = 0; i < data.length; i += 4) s += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
+    return s;
+  });
+  const index = new Map(PALETTE.map((rgb, i) => [rgb, i]));
+  const out = new Int8Array(640 * 480);
+  for (let p = 0; p < out.length; p++) {
+    const rgb = (rgba.charCodeAt(3 * p) << 16) | (rgba.charCodeAt(3 * p + 1) << 8) | rgba.charCodeAt(3 * p + 2);
+    const i = index.get(rgb);
+    out[p] = i === undefined ? -1 : i;
+  }
+  return out;
+}
+
+function readPgm(file) {
+  const bytes = fs.readFileSync(file);
+  const header = bytes.toString('latin1', 0, 32).match(/^P5\s+(\d+)\s+(\d+)\s+(\d+)\s/);
+  if (!header || header[1] !== '640' || header[2] !== '480') throw new Error(file + ' is not a 640x480 PGM');
+  return bytes.subarray(header[0].length);
+}
+
+function describeDifference(actual, expected) {
+  let count = 0, first = -1;
+  for (let p = 0; p < expected.length; p++) {
+    if (actual[p] !== expected[p]) {
+      if (first < 0) first = p;
+      count++;
+    }
+  }
+  if (count === 0) return null;
+  const x = first % 640, y = Math.floor(first / 640);
+  return `${count} pixels differ, the first at (${x}, ${y}): colour ${actual[first]} instead of ${expected[first]}`;
+}
+
+// Waits until the canvas shows exactly the expected picture.
+async function expectCanvas(page, expected, what) {
+  const deadline = Date.now() + SCREEN_TIMEOUT_MS;
+  for (;;) {
+    const problem = describeDifference(await canvasIndices(page), expected);
+    if (problem === null) return;
+    if (Date.now() > deadline) throw new Error(`${what}: ${problem}`);
+    await sleep(30);
+  }
+}
+
+// Where surface pixel (x, y) lies in the page: the middle of its square.
+async function pagePoint(page, x, y) {
+  const r = await page.evaluate(() => {
+    const b = document.getElementById('screen').getBoundingClientRect();
+    return {left: b.left, top: b.top, width: b.width, height: b.height};
+  });
+  return {x: r.left + (x + 0.5) * r.width / 640, y: r.top + (y + 0.5) * r.height / 480};
+}
+
+function sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
+
+module.exports = {
+  PALETTE, BAR_HEIGHT, SCREEN_TIMEOUT_MS, chromiumPath, launch, startServer, openPage, gotoGame, canvasIndices,
+  readPgm, describeDifference, expectCanvas, pagePoint, sleep,
+};

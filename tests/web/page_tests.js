@@ -1,0 +1,354 @@
+// What only the page has, tested in headless Chromium:
+//
+//   node page_tests.js reload           settings saved by the control-setup program survive a reload
+//   node page_tests.js play_again       the page says the program ended, and starts it again
+//   node page_tests.js keys             the game's keys do not scroll or navigate, the browser's stay its own;
+//                                       no context menu over the picture
+//   node page_tests.js resize           every window size shows the picture by a whole factor, crisp, centred
+//   node page_tests.js storage_blocked  blocked storage: said once, and the game plays on empty files
+//   node page_tests.js idle             a waiting program is not woken, and draws nothing
+//   node page_tests.js locks            Num Lock and Caps Lock are the program's own
+//   node page_tests.js fullscreen       Alt+Enter and the button: full screen and back, unseen by the program
+//
+// Screens are compared with the headless host's, as in scenario.js; the
+// environment is the same.
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const b = require('./browser.js');
+const s = require('./scenario.js');
+
+// A scenario written for the occasion, with the headless host's screens;
+// its folders go when the check is over.
+const made = [];
+function scenario(text) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kruxola-web-page-'));
+  const file = path.join(folder, 'case.e2e');
+  fs.writeFileSync(file, text);
+  const parsed = s.readScenario(file);
+  const expected = s.headlessScreens(file);
+  made.push(folder, expected.dir);
+  return {parsed, expected, options: s.pageOptions(parsed), file};
+}
+
+// The page shows the headless host's first screen, then plays the steps.
+async function playAll(page, c) {
+  await b.expectCanvas(page, c.expected.screen(0), 'the first screen');
+  await s.playSteps(page, c.parsed, c.expected);
+}
+
+function check(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+// The clock runs: the browser's storage tells changed files by their times.
+const SAVE_NAMES = `controls
+key Down
+key Down
+key Return      # CONTROL SETUP
+key Right       # the mouse
+key Down
+key Down
+key shift+z
+key o
+key e
+key Return
+key shift+m
+key a
+key x
+key Return
+key Return      # saved: the game's title screen again
+`;
+
+async function reload(browser, url) {
+  const save = scenario(SAVE_NAMES);
+  const {page} = await b.openPage(browser, url, save.options);
+  await playAll(page, save);
+  // Saved to the browser's storage when the control-setup program handed over.
+  await page.waitForFunction(() => window.kruxola.status.saves > 0 && !window.kruxola.status.unsaved,
+                             {timeout: b.SCREEN_TIMEOUT_MS});
+  const files = async () => page.evaluate(() => ({
+    data: window.kruxola.readFile('data.DAT'), names: window.kruxola.readFile('DATa.DAT'),
+  }));
+  const before = await files();
+  check(before.data.length > 0 && before.names.length > 0, 'the control-setup program saved nothing');
+
+  await b.gotoGame(page, url);  // a reload: the same page address, a new document
+  const after = await files();
+  check(JSON.stringify(after) === JSON.stringify(before),
+        `the settings files changed across the reload: ${JSON.stringify(before)} became ${JSON.stringify(after)}`);
+  // The reloaded game shows what a game started on these files shows.
+  const records = (name, bytes) => {
+    let text = '';
+    for (let k = 0; k * 128 < bytes.length; k++) {
+      const record = bytes.slice(k * 128, k * 128 + 128);
+      while (record.length > 0 && record[record.length - 1] === 0) record.pop();
+      if (record.length === 0) continue;
+      const escaped = record.map((c) => `\\x${c.toString(16).padStart(2, '0')}`).join('');
+      text += `record ${name} ${k + 1} ${escaped}\n`;
+    }
+    return text;
+  };
+  const show = scenario(`${records('data.DAT', after.data)}${records('DATa.DAT', after.names)}` +
+                        'key Down\nkey Return    # the two-player screen with the saved names\n');
+  await playAll(page, show);
+}
+
+async function playAgain(browser, url) {
+  const farewell = scenario('key Up\nkey Return\nkey Left\nkey Return\nkey space\nexit 0\n');
+  const {page} = await b.openPage(browser, url, farewell.options);
+  await playAll(page, farewell);
+  await page.waitForFunction(() => window.kruxola.status.ended === 0, {timeout: b.SCREEN_TIMEOUT_MS});
+  check(await page.$eval('#ended', (e) => !e.hidden), 'the page does not say that the program ended');
+  // Keys while the program is over start nothing but the offered restart.
+  await page.keyboard.press('ArrowDown');
+  await b.sleep(100);
+  check((await page.evaluate(() => window.kruxola.status.ended)) === 0, 'a key other than Enter or Space restarted');
+  await page.click('#again');
+  const fresh = scenario('key Down\n');
+  await playAll(page, fresh);  // a fresh title screen, and it takes keys
+  check(await page.$eval('#ended', (e) => e.hidden), 'the page still says that the program ended');
+}
+
+async function keys(browser, url) {
+  const {page, context} = await b.openPage(browser, url, {noNavigation: true});
+  await page.goto(url + '?before');  // somewhere to go back to
+  await b.gotoGame(page, url);
+  const historyLength = await page.evaluate(() => history.length);
+  // Room to scroll, had the page let the keys scroll it.
+  await page.evaluate(() => {
+    document.documentElement.style.overflow = document.body.style.overflow = 'auto';
+    const tall = document.createElement('div');
+    tall.style.height = '5000px';
+    document.body.appendChild(tall);
+    window.__prevented = [];
+    window.addEventListener('keydown', (e) => window.__prevented.push([e.code, e.defaultPrevented]));
+  });
+  const GAME_KEYS = ['ArrowDown', 'ArrowUp', 'ArrowLeft', 'ArrowRight', 'PageDown', 'PageUp', 'End', 'Home',
+                     'Space', 'Backspace', 'Escape', 'Tab', 'Numpad2', 'Numpad3', 'Numpad8', 'KeyA', 'Slash', 'Quote'];
+  for (const code of GAME_KEYS) await page.keyboard.press(code);
+  const gamePrevented = new Map(await page.evaluate(() => window.__prevented));
+  // The browser's own shortcuts stay the browser's.
+  await page.evaluate(() => { window.__prevented.length = 0; });
+  const BROWSER_KEYS = [['Control', 'KeyL'], ['Alt', 'ArrowLeft'], [null, 'F5'], [null, 'F12'], ['Control', 'Equal']];
+  for (const [held, code] of BROWSER_KEYS) {
+    if (held) await page.keyboard.down(held);
+    await page.keyboard.down(code);
+    await page.keyboard.up(code);
+    if (held) await page.keyboard.up(held);
+  }
+  // A right click on the picture opens no menu (the game has the button).
+  await page.evaluate(() => {
+    window.__menus = [];
+    window.addEventListener('contextmenu', (e) => window.__menus.push(e.defaultPrevented));
+  });
+  const middle = await b.pagePoint(page, 320, 240);
+  await page.mouse.click(middle.x, middle.y, {button: 'right'});
+  await b.sleep(200);
+  const menus = await page.evaluate(() => window.__menus);
+  check(menus.length === 1 && menus[0] === true, `the context menu over the picture: ${JSON.stringify(menus)}`);
+  const seen = await page.evaluate(() => ({
+    prevented: window.__prevented, scroll: [window.scrollX, window.scrollY], href: location.href,
+    history: history.length,
+  }));
+  const prevented = new Map(seen.prevented);
+  for (const code of GAME_KEYS) check(gamePrevented.get(code) === true, `${code} was left to the page`);
+  for (const [, code] of BROWSER_KEYS) check(prevented.get(code) === false, `${code} with its modifier was kept from the browser`);
+  check(seen.scroll[0] === 0 && seen.scroll[1] === 0, `the page scrolled to ${seen.scroll}`);
+  check(seen.href === url && seen.history === historyLength, `the page navigated to ${seen.href}`);
+  await context.close();
+}
+
+// A screenshot of the page as device pixels: [width, height, RGBA bytes].
+async function devicePixels(page, browser) {
+  const png = await page.screenshot({encoding: 'base64'});
+  const decoder = await browser.newPage();
+  const pixels = await decoder.evaluate(async (data) => {
+    const blob = await (await fetch('data:image/png;base64,' + data)).blob();
+    const bitmap = await createImageBitmap(blob);
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const ctx = canvas.getContext('2d');
+    ctx.drawImage(bitmap, 0, 0);
+    const rgba = ctx.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    let s = '';
+    for (let i = 0; i < rgba.length; i++) s += String.fromCharCode(rgba[i]);
+    return {width: bitmap.width, height: bitmap.height, rgba: s};
+  }, png);
+  await decoder.close();
+  return pixels;
+}
+
+async function resize(browser, url) {
+  const {page} = await b.openPage(browser, url, {width: 640, height: 480});
+  const indices = await b.canvasIndices(page);
+  const CASES = [  // viewport (the picture's area, the bar below it comes on top) and device pixel ratio
+    {width: 640, height: 480, dpr: 1, scale: 1},
+    {width: 1279, height: 959, dpr: 1, scale: 1},
+    {width: 1280, height: 960, dpr: 1, scale: 2},
+    {width: 2000, height: 1000, dpr: 1, scale: 2},
+    {width: 1000, height: 1500, dpr: 1, scale: 1},
+    {width: 960, height: 720, dpr: 2, scale: 3},  // 1920 x 1440 device pixels
+    {width: 700, height: 500, dpr: 1.5, scale: 1},
+    {width: 1100, height: 800, dpr: 1.25, scale: 2},
+  ];
+  for (const c of CASES) {
+    await page.setViewport({width: c.width, height: c.height + b.BAR_HEIGHT, deviceScaleFactor: c.dpr});
+    await b.sleep(200);
+    const shot = await devicePixels(page, browser);
+    const stageW = Math.floor(c.width * c.dpr), stageH = Math.floor(c.height * c.dpr);
+    const k = c.scale;
+    check(Math.floor(Math.min(stageW / 640, stageH / 480)) === k || (k === 1 && stageW < 1280), 'bad case');
+    // Centred to within the step of CSS pixels that fall on whole device pixels.
+    const r = await page.evaluate(() => {
+      const b = document.getElementById('screen').getBoundingClientRect();
+      return {left: b.left, top: b.top};
+    });
+    const left = Math.round(r.left * c.dpr), top = Math.round(r.top * c.dpr);
+    const slack = 2 * c.dpr * 4;
+    check(Math.abs(left - (stageW - 640 * k) / 2) <= slack && Math.abs(top - (stageH - 480 * k) / 2) <= slack,
+          `${c.width} x ${c.height} at ${c.dpr}: the picture at (${left}, ${top}) is not centred`);
+    const what = `${c.width} x ${c.height} at ${c.dpr}`;
+    let wrong = 0, first = null;
+    for (let y = 0; y < stageH; y++) {
+      for (let x = 0; x < stageW; x++) {
+        const o = 4 * (y * shot.width + x);
+        const rgb = (shot.rgba.charCodeAt(o) << 16) | (shot.rgba.charCodeAt(o + 1) << 8) | shot.rgba.charCodeAt(o + 2);
+        const sx = Math.floor((x - left) / k), sy = Math.floor((y - top) / k);
+        const inside = x >= left && y >= top && sx < 640 && sy < 480;
+        const want = inside ? b.PALETTE[indices[sy * 640 + sx]] : 0;
+        if (rgb !== want) {
+          wrong++;
+          if (first === null) first = `(${x}, ${y}) is ${rgb.toString(16)}, not ${want.toString(16)}`;
+        }
+      }
+    }
+    check(wrong === 0, `${what}: ${wrong} device pixels are not the picture scaled by ${k} and centred; ${first}`);
+    console.log(`${what}: scaled by ${k}, every device pixel exact`);
+  }
+}
+
+async function storageBlocked(browser, url) {
+  const c = scenario('controls\nkey Down\nkey Down\nkey Return\nkey Escape   # the control-setup program and back\n' +
+                     'key Down\nkey Return   # the two-player screen on empty files\n');
+  const {page} = await b.openPage(browser, url, {...c.options, blockStorage: true});
+  await playAll(page, c);
+  const note = await page.evaluate(() => ({
+    storage: window.kruxola.status.storage, text: document.getElementById('note').textContent,
+    all: document.body.innerText,
+  }));
+  check(note.storage === 'blocked', `the page took its storage for ${note.storage}`);
+  check(/does not let the page keep files/.test(note.text), 'the page does not say that the settings are not kept');
+  const times = note.all.split('does not let the page keep files').length - 1;
+  check(times === 1, `the page says it ${times} times`);
+}
+
+// Alt+Enter and the button switch to full screen and back; the program sees
+// neither, and the picture is laid out afresh for the screen.
+async function fullscreen(browser, url) {
+  const c = scenario('key Down\n');
+  const {page} = await b.openPage(browser, url, c.options);
+  await b.expectCanvas(page, c.expected.screen(0), 'the first screen');
+  const state = () => page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return {full: document.fullscreenElement !== null, width: r.width, innerWidth, innerHeight,
+            bar: getComputedStyle(document.getElementById('bar')).display};
+  });
+  const until = async (full, what) => {
+    const deadline = Date.now() + b.SCREEN_TIMEOUT_MS;
+    for (;;) {
+      const now = await state();
+      if (now.full === full) return now;
+      if (Date.now() > deadline) throw new Error(`${what}: full screen is ${now.full}`);
+      await b.sleep(50);
+    }
+  };
+  await page.keyboard.down('AltLeft');
+  await page.keyboard.press('Enter');
+  await page.keyboard.up('AltLeft');
+  const on = await until(true, 'Alt+Enter');
+  check(on.bar === 'none', 'the bar below the picture stays in full screen');
+  const k = Math.max(1, Math.floor(Math.min(on.innerWidth / 640, on.innerHeight / 480)));
+  check(on.width === 640 * k, `in full screen (${on.innerWidth} x ${on.innerHeight}) the picture is ${on.width} wide`);
+  await page.keyboard.down('AltLeft');
+  await page.keyboard.press('Enter');
+  await page.keyboard.up('AltLeft');
+  await until(false, 'Alt+Enter again');
+  await page.click('#fullscreen');
+  await until(true, 'the full-screen button');
+  await page.evaluate(() => document.exitFullscreen());
+  await until(false, 'leaving full screen');
+  // The program saw none of it: its screen is unchanged, and it still takes keys.
+  await b.expectCanvas(page, c.expected.screen(0), 'after full screen and back');
+  await s.playSteps(page, c.parsed, c.expected);
+}
+
+// A program waiting for input sleeps until it comes: not one wake-up, not
+// one picture while nothing happens.
+async function idle(browser, url) {
+  const c = scenario('key Down\nkey Return    # the two-player screen, waiting for a move\n');
+  const {page} = await b.openPage(browser, url, c.options);
+  for (const [what, steps] of [['the title screen', 0], ['the two-player screen', 2]]) {
+    if (steps > 0) await s.playSteps(page, c.parsed, c.expected);
+    else await b.expectCanvas(page, c.expected.screen(0), what);
+    await b.sleep(300);  // what a screen may still do once drawn
+    const before = await page.evaluate(() => ({...window.kruxola.status}));
+    await b.sleep(2000);
+    const after = await page.evaluate(() => ({...window.kruxola.status}));
+    check(after.wakes === before.wakes && after.presents === before.presents,
+          `${what}: woken ${after.wakes - before.wakes} times and drawn ${after.presents - before.presents} ` +
+          'times while nothing happened');
+  }
+}
+
+// Num Lock and Caps Lock are the program's own: their presses reach it, and
+// the browser's lock states count for nothing.
+async function locks(browser, url) {
+  const c = scenario(`controls
+key Num_Lock    # on at the title screen; the game switches it off again
+key Down
+key Down
+key Return      # the control-setup program
+key Down
+key Down        # the first player's name
+key Caps_Lock
+key a
+key b
+key Caps_Lock
+key c
+key Num_Lock
+key KP_Home     # a digit with Num Lock on
+key Return
+key Return
+key Return      # saved: the game again
+key Return      # ONE PLAYER MODE
+key Num_Lock
+key KP_Begin    # with Num Lock on the keypad types a digit, not a move
+`);
+  const {page} = await b.openPage(browser, url, c.options);
+  await playAll(page, c);
+}
+
+const CHECKS = {idle, locks, reload, play_again: playAgain, keys, resize, storage_blocked: storageBlocked, fullscreen};
+
+async function main(name) {
+  const test = CHECKS[name];
+  if (!test) throw new Error(`no check ${name}; there are ${Object.keys(CHECKS).join(', ')}`);
+  const {server, url} = await b.startServer(process.env.WEB_DIR);
+  const browser = await b.launch();
+  try {
+    await test(browser, url);
+    console.log(`[${name}] ok`);
+  } finally {
+    await browser.close();
+    server.close();
+    for (const folder of made) fs.rmSync(folder, {recursive: true, force: true});
+  }
+}
+
+if (require.main === module) {
+  main(process.argv[2]).then(() => process.exit(0), (e) => {
+    console.error(`[${process.argv[2]}] FAIL: ${e.message}`);
+    process.exit(1);
+  });
+}
