@@ -5,8 +5,11 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 win_out="${KRUXOLA_WIN_DIR:-$root/build-win}"
 wine_prefix_cache="$win_out/wine-prefix"
 export WINEDEBUG="${WINEDEBUG:--all}"
-# No Wine window asking to install Mono or Gecko, which nothing here needs.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# No Wine window asking to install Mono or Gecko, which nothing here needs,
+# and no sound drivers of Wine's: the tests record the sound with SDL's disk
+# driver, and a scenario without a sound device must find none (not ALSA's
+# complaints about it on standard error).
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml,winealsa.drv,winepulse.drv=}"
 
 # Skips (status 77) when a tool is missing, unless the test run has
 # installed everything and demands that all tests run.
