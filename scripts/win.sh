@@ -12,11 +12,12 @@
 #
 # Usage: scripts/win.sh    JOBS=n sets the build's parallelism, KRUXOLA_WERROR=ON
 #                          makes warnings errors, KRUXOLA_NO_DEPS=1 installs
-#                          nothing (the tests, which find the tools present)
+#                          nothing (the tests, which find the tools present),
+#                          KRUXOLA_WIN_DIR=folder builds there (default build-win)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-out="$root/build-win"
+out="${KRUXOLA_WIN_DIR:-$root/build-win}"
 jobs="${JOBS:-$(nproc)}"
 if [ "$jobs" -gt 8 ]; then jobs=8; fi
 toolchain="$root/cmake/mingw-w64.cmake"
