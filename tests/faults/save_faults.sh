@@ -601,9 +601,10 @@ for i in $(seq 200); do
     else problem="$problem run $i: $f torn: '$now';"; fi
   done
   [ "$states" = "new new " ] && new_count=$(( new_count + 1 ))
-  [ "$states" = "new old " ] && mixed=$(( mixed + 1 ))
-  # The names file goes first: new names with old settings is the only mix.
-  [ "$states" = "old new " ] && problem="$problem run $i: new data.DAT with old DATa.DAT;"
+  # The states are data.DAT's, then DATa.DAT's.  The names file goes first:
+  # new names with old settings is the only mix.
+  [ "$states" = "old new " ] && mixed=$(( mixed + 1 ))
+  [ "$states" = "new old " ] && problem="$problem run $i: new data.DAT with old DATa.DAT;"
   left=$(temporaries_in "$killed" | wc -l)
   (cd "$killed" && "$SAVE_TOOL" 1 2 AGAIN AGAIN >/dev/null 2>&1) || problem="$problem run $i: the next save failed;"
   [ -z "$(temporaries_in "$killed")" ] || problem="$problem run $i: temporaries after the next save;"
