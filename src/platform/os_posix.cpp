@@ -263,6 +263,10 @@ Error copy_range(const File& from, const File& to, std::int64_t offset, std::int
     const int in = fd_of(from);
     const int out = fd_of(to);
     const std::int64_t end = offset + length;
+#if !defined(SEEK_DATA) || !defined(SEEK_HOLE)
+    // A C library that cannot ask for holes (the web build's): every byte.
+    return copy_dense(in, out, offset, end, buffer);
+#else
     std::int64_t at = offset;
     while (at < end) {
         // Where the next data starts, and where it ends: everything in
@@ -281,6 +285,7 @@ Error copy_range(const File& from, const File& to, std::int64_t offset, std::int
         at = piece_end;
     }
     return {};
+#endif
 }
 
 Error set_size(const File& file, std::int64_t size) {
