@@ -1,10 +1,5 @@
 // Going back to the game: the player came here from the game's menu, and
 // expects the game again, with whatever was saved.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +10,7 @@
 #include "platform/flow.hpp"
 #include "platform/host.hpp"
 #include "platform/input.hpp"
+#include "platform/os.hpp"
 #include "platform/screen.hpp"
 #include "platform/services.hpp"
 
@@ -26,29 +22,12 @@ using namespace platform;
 
 constexpr const char* PROGRAM_NAME = "controls.exe";
 
-// A file we could start: an ordinary file that we may run.
-bool runnable(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-std::string current_directory() {
-    std::array<char, 4096> buffer{};
-    if (::getcwd(buffer.data(), buffer.size()) == nullptr) return ".";
-    return buffer.data();
-}
-
 // The directory this program was started from, with links resolved: the
 // game's folder usually holds only a link to us, and the game itself lies
 // beside the file that link points to.
 std::string executable_directory() {
-    std::array<char, 4096> buffer{};
-    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (n <= 0) return {};
-    std::string path(buffer.data(), static_cast<std::size_t>(n));
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return {};
-    return slash == 0 ? "/" : path.substr(0, slash);
+    const std::string path = os::executable_path();
+    return path.empty() ? std::string() : os::folder_of(path);
 }
 
 // The player sees why the game did not come back, on the screen and on
@@ -62,11 +41,11 @@ std::string executable_directory() {
 
 std::string find_game() {
     const std::string here = std::string("./") + GAME_PROGRAM;
-    if (runnable(here)) return here;
+    if (os::runnable(here)) return here;
     const std::string& beside = controls_state().own_directory;
     if (!beside.empty()) {
         const std::string there = (beside == "/" ? "" : beside) + "/" + GAME_PROGRAM;
-        if (runnable(there)) return there;
+        if (os::runnable(there)) return there;
     }
     return {};
 }
@@ -77,7 +56,7 @@ void start_game() {
     const std::string game = find_game();
     if (game.empty()) {
         const std::string& beside = controls_state().own_directory;
-        std::string places = current_directory();
+        std::string places = os::current_folder();
         if (!beside.empty() && beside != places) places += " or " + beside;
         game_not_started(std::string("Cannot start the game: no \"") + GAME_PROGRAM + "\" found",
                          "Looked in " + places);

@@ -1,9 +1,5 @@
 #include "platform/services.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +10,7 @@
 #include "platform/flow.hpp"
 #include "platform/host.hpp"
 #include "platform/input.hpp"
+#include "platform/os.hpp"
 #include "platform/screen.hpp"
 
 namespace platform {
@@ -83,40 +80,31 @@ void failure_report(std::string_view program, const std::vector<std::string>& li
 
 RecordFile open_record_file(std::string_view name) {
     const std::string path(name);
-    // O_NONBLOCK keeps a FIFO of that name from hanging the program; the
-    // settings files are only ever read.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (created >= 0) ::close(created);
-        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // The settings files are only ever read, and a FIFO of that name must
+    // not hang the program: open_for_reading never waits.
+    os::Error error;
+    os::File file = os::open_for_reading(path, error);
+    if (!file.is_open() && error.code == ENOENT) {
+        os::create_empty(path);
+        file = os::open_for_reading(path, error);
     }
-    return RecordFile{fd};
+    RecordFile record;
+    record.file = std::move(file);
+    return record;
 }
 
 std::string read_record(const RecordFile& file, int record, int width) {
     if (width <= 0) return {};
     std::string field(static_cast<std::size_t>(width), '\0');
-    if (file.fd < 0 || record < 1) return field;
-    const off_t offset = static_cast<off_t>(record - 1) * RECORD_LENGTH;
-    std::size_t done = 0;
-    while (done < field.size()) {
-        const ssize_t n = ::pread(file.fd, field.data() + done, field.size() - done, offset + static_cast<off_t>(done));
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            break;  // end of file, a directory, or a read error: the rest stays code 0
-        }
-    }
+    if (!file.file.is_open() || record < 1) return field;
+    const std::int64_t offset = static_cast<std::int64_t>(record - 1) * RECORD_LENGTH;
+    // End of file, a directory, or a read error: the rest stays code 0.
+    os::Error error;
+    os::read_at(file.file, offset, field.data(), static_cast<std::int64_t>(field.size()), error);
     return field;
 }
 
-void close_file(RecordFile& file) {
-    if (file.fd >= 0) ::close(file.fd);
-    file.fd = -1;
-}
+void close_file(RecordFile& file) { file.file.close(); }
 
 // ---- Numbers from text ------------------------------------------------------------
 
@@ -194,22 +182,20 @@ double random_unit() {
 
 void run_program(std::string_view name) {
     const std::string path(name);
-    struct stat st {};
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    const bool openable = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (fd >= 0) ::close(fd);
+    os::Error error;
+    os::FileInfo info;
+    const os::File file = os::open_for_reading(path, error);
+    const bool openable = file.is_open() && !os::file_info(file, info) && info.type == os::FileType::regular;
     if (!openable) failure_report(GAME_PROGRAM, {"File not found: " + path});
-    if (::access(path.c_str(), X_OK) != 0) {
-        failure_report(GAME_PROGRAM, {"Cannot run " + path + ": " + std::strerror(errno)});
-    }
+    if (!os::runnable(path)) failure_report(GAME_PROGRAM, {"Cannot run " + path + ": " + std::strerror(EACCES)});
 
     host().shutdown();
     // No shell in between: the program named is the program run, from the
     // current directory.
     const std::string relative = path.find('/') == std::string::npos ? "./" + path : path;
     host().exec_program(relative);
-    const int error = errno;
-    std::fprintf(stderr, "kruxola: cannot start %s: %s\n", path.c_str(), std::strerror(error));
+    const int failure = errno;
+    std::fprintf(stderr, "kruxola: cannot start %s: %s\n", path.c_str(), std::strerror(failure));
     throw ProgramEnd{1};
 }
 

@@ -6,12 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os.hpp"
+
 namespace platform {
 
 constexpr int RECORD_LENGTH = 128;
 
 struct RecordFile {
-    int fd = -1;  // -1: nothing could be opened; every read gives code 0
+    os::File file;  // not open: nothing could be opened; every read gives code 0
 };
 
 // Opens the file for record reading; a missing file is created empty first.

@@ -1,7 +1,6 @@
 #include "platform/sdl/sdl_host.hpp"
 
 #include <SDL.h>
-#include <unistd.h>
 #if defined(__linux__)
 #include <dlfcn.h>
 #include <glob.h>
@@ -11,11 +10,14 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 
 #include "platform/flow.hpp"
 #include "platform/input.hpp"
+#include "platform/os.hpp"
 #include "platform/screen.hpp"
 #include "platform/sdl/keymap.hpp"
 #include "platform/sdl/window_system.hpp"
@@ -200,14 +202,7 @@ Millis SdlHost::now() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
 }
 
-std::int64_t SdlHost::time_of_day_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    std::tm local{};
-    localtime_r(&ts.tv_sec, &local);
-    const std::int64_t seconds = (local.tm_hour * 60LL + local.tm_min) * 60LL + local.tm_sec;
-    return seconds * 1000 + ts.tv_nsec / 1000000;
-}
+std::int64_t SdlHost::time_of_day_ms() { return os::local_time_of_day_ms(); }
 
 bool SdlHost::take(const SDL_Event& event) {
     switch (event.type) {
@@ -524,10 +519,9 @@ void SdlHost::shutdown() {
 }
 
 void SdlHost::exec_program(const std::string& path) {
-    // The program named, with no shell in between; execv returns only when
-    // it could not be started, with errno telling why.
-    char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    ::execv(path.c_str(), argv);
+    // The program named, with no shell in between; returns only when it
+    // could not be started, with errno telling why.
+    errno = os::exec(path, {}).code;
 }
 
 }  // namespace platform::sdl
