@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "controls/settings_writer.hpp"
 
@@ -30,8 +31,8 @@ struct ControlsState {
     int selected_item = ITEM_CONTROLS;
     // The last save's failure, shown until the next attempt.
     std::string status;
-    // Where the game is looked for when the current directory has none;
-    // empty: the current directory only.
+    // This program's own folder, links resolved, where the game is looked
+    // for first; empty: the current directory only.
     std::string own_directory;
 };
 ControlsState& controls_state();
@@ -63,9 +64,12 @@ void press_at(int x, int y);
 // reader left in data::settings().
 SavedValues values_from_settings();
 
-// The game's file name, and where it is found: the current directory first,
-// then own_directory.  The empty text when neither has it.
+// The game's file name, and where it is looked for, in order: beside this
+// program's own executable (own_directory), then, when that is
+// <prefix>/libexec/kruxola, in <prefix>/bin (an installed copy), then in the current directory.
 constexpr const char* GAME_PROGRAM = "kruxola";
+std::vector<std::string> game_places();
+// The first of them that can be run; the empty text when none can.
 std::string find_game();
 
 // The program's first step: the graphics surface once, then its screen.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "controls/controls.hpp"
 #include "platform/flow.hpp"
@@ -39,13 +40,28 @@ std::string executable_directory() {
 
 }  // namespace
 
-std::string find_game() {
-    const std::string here = std::string("./") + GAME_PROGRAM;
-    if (os::runnable(here)) return here;
+std::vector<std::string> game_places() {
+    // The game this program was installed or built with comes first, so that
+    // a stale copy in the current directory never stands in for it; the
+    // current directory's only when there is none beside us.
+    std::vector<std::string> places;
     const std::string& beside = controls_state().own_directory;
     if (!beside.empty()) {
-        const std::string there = (beside == "/" ? "" : beside) + "/" + GAME_PROGRAM;
-        if (os::runnable(there)) return there;
+        places.push_back(os::join(beside, GAME_PROGRAM));
+        // An installed copy: we live in <prefix>/libexec/kruxola, the game
+        // in <prefix>/bin.
+        const std::string libexec = os::folder_of(beside);
+        if (os::name_of(beside) == "kruxola" && os::name_of(libexec) == "libexec") {
+            places.push_back(os::join(os::join(os::folder_of(libexec), "bin"), GAME_PROGRAM));
+        }
+    }
+    places.push_back(std::string("./") + GAME_PROGRAM);
+    return places;
+}
+
+std::string find_game() {
+    for (const std::string& place : game_places()) {
+        if (os::runnable(place)) return place;
     }
     return {};
 }
@@ -61,14 +77,7 @@ void start_game() {
         game_not_started(std::string("Cannot start the game: no \"") + GAME_PROGRAM + "\" found",
                          "Looked in " + places);
     }
-
-    host().shutdown();
-    host().exec_program(game);
-    // Still here: the game could not be started after all, and the window
-    // is already gone.
-    const int error = errno;
-    std::fprintf(stderr, "%s: cannot start the game %s: %s\n", PROGRAM_NAME, game.c_str(), std::strerror(error));
-    throw ProgramEnd{1};
+    hand_over(PROGRAM_NAME, game, "the game " + game);
 }
 
 void program_start() {

@@ -1,17 +1,17 @@
 #include "controls/settings_writer.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+
+#include "platform/os.hpp"
 
 namespace controls {
 
 namespace {
+
+namespace os = platform::os;
 
 void put_field(std::string& bytes, Field field, std::string_view text) {
     std::string padded(text.substr(0, field.width));
@@ -19,144 +19,172 @@ void put_field(std::string& bytes, Field field, std::string_view text) {
     bytes.replace(field.offset, field.width, padded);
 }
 
-std::string reason(int error) { return std::strerror(error); }
-
 // A failure at the stage the test asked for looks to the code below exactly
 // like the real one: the call "fails" with an I/O error.
-bool injected(const SaveFault* fault, SaveStage stage, std::string_view file) {
+bool injected(const SaveFault* fault, SaveStage stage, std::string_view file, os::Error& error) {
     if (fault == nullptr || fault->stage != stage || fault->file != file) return false;
-    errno = EIO;
+    error = os::Error{EIO, std::strerror(EIO)};
     return true;
 }
 
-struct OldFile {
+std::string because(const os::Error& error) { return " (" + error.message + ")"; }
+
+// One settings file as the save sees it.
+struct Target {
+    std::string name;  // as the player knows it: "data.DAT" or "DATa.DAT"
+    // The file to replace: the name itself, or the file its links lead to,
+    // so that a shared settings file behind a link stays shared and the new
+    // file lies in the folder, and under the permissions, of the old one.
+    std::string path;
     bool exists = false;
-    std::string bytes;
-    mode_t mode = 0;
+    os::FileInfo info;
+    // Open for the whole save: the old bytes stay readable through it even
+    // after the name has been given to the new file, for putting it back.
+    os::File old;
+    // The complete new file, until it has replaced the old one.
+    std::string temporary;
+    // The other name reaches this very entry: written once, through it.
+    bool written_with_other = false;
 };
 
-// New files get what any file created here would get.
-mode_t default_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
+// Where the save of one name goes, and whether it may go there.
+std::string find_target(std::string_view name, Target& t, const SaveFault* fault) {
+    t = Target{};
+    t.name = std::string(name);
+    t.path = t.name;
+    os::Error error;
+    if (injected(fault, SaveStage::read_old, name, error)) return "cannot read " + t.name + because(error);
 
-// Reads the whole of an existing settings file; a missing one is an empty
-// file to be.  Returns the empty text or what went wrong.
-std::string read_old(std::string_view name, OldFile& old, const SaveFault* fault) {
-    const std::string path(name);
-    old = OldFile{};
-    old.mode = default_mode();
-    if (injected(fault, SaveStage::read_old, name)) return "cannot read " + path + " (" + reason(errno) + ")";
-    // O_NONBLOCK: a FIFO of that name must not hang the program.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return {};
-        return "cannot read " + path + " (" + reason(errno) + ")";
+    os::FileInfo own;
+    if (os::Error e = os::file_info(t.name, false, own)) {
+        if (e.code == ENOENT) return {};  // a new file, made here
+        return "cannot read " + t.name + because(e);
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return "cannot read " + path + " (" + reason(error) + ")";
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return path + " is not an ordinary file";
-    }
-    std::array<char, 4096> buffer{};
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n > 0) {
-            old.bytes.append(buffer.data(), static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            const int error = errno;
-            ::close(fd);
-            return "cannot read " + path + " (" + reason(error) + ")";
+    if (own.type == os::FileType::link) {
+        if (os::Error e = os::resolve_links(t.name, t.path)) {
+            if (e.code == ENOENT) return t.name + " is a link to a file that does not exist";
+            return "cannot follow the link " + t.name + because(e);
         }
     }
-    ::close(fd);
-    old.exists = true;
-    old.mode = st.st_mode & 07777;
+    t.old = os::open_for_reading(t.path, error);
+    if (!t.old.is_open()) return "cannot read " + t.name + because(error);
+    // The open file, not the name: it is what will be copied.
+    if (os::Error e = os::file_info(t.old, t.info)) return "cannot read " + t.name + because(e);
+    if (t.info.type != os::FileType::regular) return t.name + " is not an ordinary file";
+    if (os::read_only(t.info)) return t.name + " is read-only";
+    t.exists = true;
     return {};
 }
 
-bool write_all(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            if (n == 0) errno = ENOSPC;
-            return false;
-        }
-    }
-    return true;
+// The owner, group and permissions of the file a save replaces, as far as
+// this user may give them.  A group that cannot be kept loses its access:
+// the old file's group members are not the new group's.
+std::uint32_t keep_ownership(const Target& t, const os::File& file) {
+    if (!t.exists) return os::default_file_mode();
+    std::uint32_t mode = t.info.mode & 0777;
+    if (os::set_owner(file, t.info.owner, t.info.group)) os::set_owner(file, -1, t.info.group);
+    os::FileInfo now;
+    if (os::file_info(file, now) || now.group != t.info.group) mode &= ~std::uint32_t{070};
+    return mode;
 }
 
-// Writes the bytes to a new temporary file beside the settings file and
-// flushes it to the disk.  On success temporary holds its name; on failure
-// nothing of it is left behind.
-std::string write_temporary(std::string_view name, const std::string& bytes, mode_t mode, std::string& temporary,
-                            const SaveFault* fault) {
-    const std::string path(name);
-    temporary.clear();
-    if (injected(fault, SaveStage::create_temporary, name)) {
-        return "cannot create a file in this folder (" + reason(errno) + ")";
-    }
-    std::string pattern = "." + path + ".XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return "cannot create a file in this folder (" + reason(errno) + ")";
+// Writes a new file beside the target: the old bytes with the four fields
+// put in (values), or the old bytes alone (values null, to put a file
+// back).  Everything after the fields is copied in pieces straight from the
+// old file, holes kept, so that neither memory nor disk use depends on how
+// large the old file is.  The file stays private to this user until it is
+// complete, flushed to the disk and given its final owner and mode.  On
+// success t.temporary holds its name; on failure nothing of it is left.
+std::string write_new_file(Target& t, const SavedValues* values, const SaveFault* fault) {
+    const std::string folder = os::folder_of(t.path);
+    const std::string prefix = "." + os::name_of(t.path) + ".";
+    // What an earlier save left when it was killed half-way.
+    os::remove_stale_temporaries(folder, prefix);
 
-    std::string failure;
-    if (injected(fault, SaveStage::write_temporary, name) || !write_all(fd, bytes) || ::fchmod(fd, mode) != 0) {
-        failure = "cannot write " + path + " (" + reason(errno) + ")";
-    } else if (injected(fault, SaveStage::sync_temporary, name) || ::fsync(fd) != 0) {
-        failure = "cannot write " + path + " (" + reason(errno) + ")";
-    }
-    // Some file systems report a failed write only at the close.
-    if (::close(fd) != 0 && failure.empty()) failure = "cannot write " + path + " (" + reason(errno) + ")";
-    if (!failure.empty()) {
-        ::unlink(pattern.c_str());
-        return failure;
-    }
-    temporary = pattern;
-    return {};
-}
-
-std::string rename_over(std::string_view name, const std::string& temporary, const SaveFault* fault) {
-    const std::string path(name);
-    if (injected(fault, SaveStage::rename_temporary, name) || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return "cannot replace " + path + " (" + reason(error) + ")";
-    }
-    return {};
-}
-
-// Makes the renames themselves survive a crash.  A folder that cannot be
-// flushed has still been written; nothing is undone for it.
-void sync_directory() {
-    const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// Puts a file back as it was before a save whose second half failed.
-void restore(std::string_view name, const OldFile& old) {
-    if (!old.exists) {
-        ::unlink(std::string(name).c_str());
-        return;
+    t.temporary.clear();
+    os::Error error;
+    if (injected(fault, SaveStage::create_temporary, t.name, error)) {
+        return "cannot create a file beside " + t.name + because(error);
     }
     std::string temporary;
-    if (write_temporary(name, old.bytes, old.mode, temporary, nullptr).empty()) rename_over(name, temporary, nullptr);
+    os::File file = os::create_temporary(folder, prefix, temporary, error);
+    if (!file.is_open()) return "cannot create a file beside " + t.name + because(error);
+
+    const std::int64_t old_size = t.exists ? t.info.size : 0;
+    std::int64_t size = old_size;
+    std::string failure;
+    auto fail = [&](const std::string& what, const os::Error& e) {
+        if (failure.empty()) failure = what + because(e);
+    };
+    if (values != nullptr) {
+        // The first bytes, where the fields are, go through memory; they are
+        // a few hundred bytes whatever the file's size.
+        std::string head(FIELDS_END, '\0');
+        std::int64_t got = 0;
+        if (t.exists) got = os::read_at(t.old, 0, head.data(), static_cast<std::int64_t>(head.size()), error);
+        if (got < 0) {
+            fail("cannot read " + t.name, error);
+        } else {
+            head.resize(static_cast<std::size_t>(got));
+            const std::string merged = merge_fields(std::move(head), *values);
+            size = std::max<std::int64_t>(old_size, static_cast<std::int64_t>(merged.size()));
+            if (injected(fault, SaveStage::write_temporary, t.name, error)) {
+                fail("cannot write " + t.name, error);
+            } else if (os::Error e = os::write_at(file, 0, merged.data(), static_cast<std::int64_t>(merged.size()))) {
+                fail("cannot write " + t.name, e);
+            } else if (old_size > static_cast<std::int64_t>(FIELDS_END)) {
+                const auto from = static_cast<std::int64_t>(FIELDS_END);
+                if (os::Error c = os::copy_range(t.old, file, from, old_size - from)) fail("cannot write " + t.name, c);
+            }
+        }
+    } else if (t.exists) {
+        if (os::Error c = os::copy_range(t.old, file, 0, old_size)) fail("cannot write " + t.name, c);
+    }
+    if (failure.empty()) {
+        if (os::Error e = os::set_size(file, size)) fail("cannot write " + t.name, e);
+    }
+    if (failure.empty()) {
+        if (os::Error e = os::set_mode(file, keep_ownership(t, file))) fail("cannot write " + t.name, e);
+    }
+    if (failure.empty()) {
+        if (injected(fault, SaveStage::sync_temporary, t.name, error)) {
+            fail("cannot write " + t.name, error);
+        } else if (os::Error e = os::flush(file)) {
+            fail("cannot write " + t.name, e);
+        }
+    }
+    if (os::Error e = file.close()) fail("cannot write " + t.name, e);
+    if (!failure.empty()) {
+        os::remove(temporary);
+        return failure;
+    }
+    t.temporary = temporary;
+    return {};
+}
+
+void discard(Target& t) {
+    if (!t.temporary.empty()) os::remove(t.temporary);
+    t.temporary.clear();
+}
+
+std::string put_in_place(Target& t, const SaveFault* fault) {
+    os::Error error;
+    if (injected(fault, SaveStage::rename_temporary, t.name, error) || (error = os::replace(t.temporary, t.path))) {
+        discard(t);
+        return "cannot replace " + t.name + because(error);
+    }
+    t.temporary.clear();
+    return {};
+}
+
+// Puts a file back as it was before a save whose second half failed.  The
+// old bytes are still there through the file we hold open.
+void restore(Target& t) {
+    if (!t.exists) {
+        os::remove(t.path);
+        return;
+    }
+    if (write_new_file(t, nullptr, nullptr).empty()) put_in_place(t, nullptr);
 }
 
 }  // namespace
@@ -171,38 +199,53 @@ std::string merge_fields(std::string old_bytes, const SavedValues& values) {
 }
 
 std::string save_settings(const SavedValues& values, const SaveFault* fault) {
-    constexpr std::array<std::string_view, 2> FILES = {SETTINGS_FILE, NAMES_FILE};
+    // The names file is replaced first and the settings file last: a save
+    // cut off between the two leaves the new names with the old control
+    // setting and level, which the game plays exactly as before.
+    constexpr std::array<std::string_view, 2> FILES = {NAMES_FILE, SETTINGS_FILE};
 
-    // Both old files are read before anything is written: where the two
-    // names are one file, the second read must not see our own first write.
-    std::array<OldFile, 2> old;
+    // Both files are looked at before anything is written: where the two
+    // names are one file, the second look must not see our own first write.
+    std::array<Target, 2> targets;
     for (std::size_t i = 0; i < FILES.size(); ++i) {
-        const std::string failure = read_old(FILES[i], old[i], fault);
+        const std::string failure = find_target(FILES[i], targets[i], fault);
         if (!failure.empty()) return "Not saved: " + failure;
+    }
+    // One file under both names with a single entry (a link from one name
+    // to the other, or a folder that does not tell the names apart): one new
+    // file replaces it.  Two hard links to one file are two entries, and
+    // each gets its own new file.
+    if (targets[0].exists && targets[1].exists && os::same_file(targets[0].info, targets[1].info) &&
+        targets[0].info.links == 1) {
+        targets[1].written_with_other = true;
     }
 
     // Every file is complete on the disk before the first rename, so a full
     // disk or a write error stops the save while nothing has changed yet.
-    std::array<std::string, 2> temporary;
-    for (std::size_t i = 0; i < FILES.size(); ++i) {
-        const std::string failure =
-            write_temporary(FILES[i], merge_fields(old[i].bytes, values), old[i].mode, temporary[i], fault);
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (targets[i].written_with_other) continue;
+        const std::string failure = write_new_file(targets[i], &values, fault);
         if (!failure.empty()) {
-            for (std::size_t j = 0; j < i; ++j) ::unlink(temporary[j].c_str());
+            for (Target& t : targets) discard(t);
             return "Not saved: " + failure;
         }
     }
 
-    for (std::size_t i = 0; i < FILES.size(); ++i) {
-        const std::string failure = rename_over(FILES[i], temporary[i], fault);
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (targets[i].written_with_other) continue;
+        const std::string failure = put_in_place(targets[i], fault);
         if (!failure.empty()) {
-            for (std::size_t j = i + 1; j < FILES.size(); ++j) ::unlink(temporary[j].c_str());
-            for (std::size_t j = 0; j < i; ++j) restore(FILES[j], old[j]);
-            sync_directory();
+            for (std::size_t j = i + 1; j < targets.size(); ++j) discard(targets[j]);
+            for (std::size_t j = 0; j < i; ++j) {
+                if (!targets[j].written_with_other) restore(targets[j]);
+            }
+            for (const Target& t : targets) os::flush_folder(os::folder_of(t.path));
             return "Not saved: " + failure;
         }
     }
-    sync_directory();
+    // The renames themselves survive a crash only once their folders are
+    // flushed; a folder that cannot be has still been written.
+    for (const Target& t : targets) os::flush_folder(os::folder_of(t.path));
     return {};
 }
 

@@ -57,11 +57,16 @@ struct SaveFault {
     std::string_view file;  // SETTINGS_FILE or NAMES_FILE
 };
 
-// Writes both files of the current directory.  Each is written whole to a
-// temporary file beside it, flushed to the disk and only then renamed over
-// the old one, so that no failure leaves a half-written settings file.
-// Returns the empty text on success; otherwise a one-line account of what
-// went wrong, and both files are as they were before.
+// Writes both files of the current directory.  Each is written to a new
+// file beside the one it replaces (the file a link names, when the name is
+// a link), flushed to the disk and only then renamed over it, so that no
+// failure leaves a half-written settings file; only the fields are new, the
+// rest is copied in pieces with the holes of a sparse file kept.  The new
+// file keeps the old one's permissions and, where this user may set them,
+// its owner and group.  Temporaries an earlier, killed save left are
+// removed first.  A file without any write bit, or that is no ordinary
+// file, is not replaced.  Returns the empty text on success; otherwise a
+// one-line account of what went wrong, and both files are as they were.
 std::string save_settings(const SavedValues& values, const SaveFault* fault = nullptr);
 
 }  // namespace controls

@@ -80,6 +80,8 @@ struct FileInfo {
     std::int64_t owner = -1;
     std::int64_t group = -1;
     std::int64_t size = 0;
+    // How many names (hard links) the file has; 1 where the system cannot tell.
+    std::int64_t links = 1;
 };
 inline bool same_file(const FileInfo& a, const FileInfo& b) { return a.device == b.device && a.index == b.index; }
 // No write bit at all: the owner does not want the file changed.
@@ -153,6 +155,10 @@ Error copy_range(const File& from, const File& to, std::int64_t offset, std::int
 
 // Makes the file exactly size bytes long; growing it adds a hole.
 Error set_size(const File& file, std::int64_t size);
+
+// The permission bits a file newly created here gets (POSIX: 0666 less the
+// umask; Windows: 0666).
+std::uint32_t default_file_mode();
 
 // Sets the permission bits (POSIX 0777 part; Windows: the read-only
 // attribute when no write bit is set).

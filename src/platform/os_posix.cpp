@@ -41,6 +41,7 @@ void fill(const struct stat& st, FileInfo& info) {
     info.owner = static_cast<std::int64_t>(st.st_uid);
     info.group = static_cast<std::int64_t>(st.st_gid);
     info.size = static_cast<std::int64_t>(st.st_size);
+    info.links = static_cast<std::int64_t>(st.st_nlink);
 }
 
 // The letters mkstemp puts in place of XXXXXX.
@@ -285,6 +286,13 @@ Error set_size(const File& file, std::int64_t size) {
         if (errno != EINTR) return last_error();
     }
     return {};
+}
+
+std::uint32_t default_file_mode() {
+    // umask can only be read by setting it; nothing else runs meanwhile.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<std::uint32_t>(0666 & ~mask);
 }
 
 Error set_mode(const File& file, std::uint32_t mode) {

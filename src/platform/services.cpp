@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/flow.hpp"
 #include "platform/host.hpp"
@@ -23,6 +24,8 @@ struct ServicesState {
     // xoshiro256** state; any seed gives a full-period generator.
     std::uint64_t random[4] = {0x9E3779B97F4A7C15ULL, 0xBF58476D1CE4E5B9ULL, 0x94D049BB133111EBULL,
                                0x2545F4914F6CDD1DULL};
+    // Asked of the system on first use.
+    std::optional<std::string> own_folder;
 };
 
 ServicesState g;
@@ -55,16 +58,46 @@ constexpr std::string_view GAME_PROGRAM = "kruxola";
 
 }  // namespace
 
+std::vector<std::string> wrap_lines(const std::vector<std::string>& lines, std::size_t width) {
+    std::vector<std::string> out;
+    if (width == 0) return out;
+    for (const std::string& line : lines) {
+        std::string_view rest = line;
+        if (rest.empty()) out.emplace_back();
+        while (!rest.empty()) {
+            if (rest.size() <= width) {
+                out.emplace_back(rest);
+                break;
+            }
+            // The last blank that lets the line end within the width; a
+            // word longer than a whole line is split where the line ends.
+            std::size_t cut = rest.rfind(' ', width);
+            std::size_t next = cut + 1;
+            if (cut == std::string_view::npos || cut == 0) {
+                cut = width;
+                next = width;
+            }
+            out.emplace_back(rest.substr(0, cut));
+            rest.remove_prefix(next);
+            while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+        }
+    }
+    return out;
+}
+
 void failure_report(std::string_view program, const std::vector<std::string>& lines) {
     constexpr std::string_view LAST_LINE = "Hit any key to return to system";
     const std::string name(program);
     for (const std::string& line : lines) std::fprintf(stderr, "%s: %s\n", name.c_str(), line.c_str());
     std::fprintf(stderr, "%s\n", std::string(LAST_LINE).c_str());
-    // The report stays on the screen until a key is pressed.
+    // The report stays on the screen until a key is pressed.  Whatever does
+    // not fit above the last line is on standard error.
+    std::vector<std::string> shown = wrap_lines(lines, TEXT_COLUMNS);
+    if (shown.size() > static_cast<std::size_t>(TEXT_ROWS - 1)) shown.resize(TEXT_ROWS - 1);
     clear_screen();
     set_text_colour(LIGHT_GREY);
     set_cursor(1, 1);
-    for (const std::string& line : lines) print_text(std::string_view(line).substr(0, TEXT_COLUMNS), LINE_END);
+    for (const std::string& line : shown) print_text(line, LINE_END);
     print_text(LAST_LINE, LINE_END);
     const std::uint64_t before = key_presses_arrived();
     try {
@@ -180,23 +213,82 @@ double random_unit() {
 
 // ---- Ending -------------------------------------------------------------------------
 
-void run_program(std::string_view name) {
-    const std::string path(name);
-    os::Error error;
-    os::FileInfo info;
-    const os::File file = os::open_for_reading(path, error);
-    const bool openable = file.is_open() && !os::file_info(file, info) && info.type == os::FileType::regular;
-    if (!openable) failure_report(GAME_PROGRAM, {"File not found: " + path});
-    if (!os::runnable(path)) failure_report(GAME_PROGRAM, {"Cannot run " + path + ": " + std::strerror(EACCES)});
+const std::string& own_folder() {
+    if (!g.own_folder) {
+        const std::string path = os::executable_path();
+        g.own_folder = path.empty() ? std::string() : os::folder_of(path);
+    }
+    return *g.own_folder;
+}
+
+void set_own_folder(std::string folder) { g.own_folder = std::move(folder); }
+
+std::vector<std::string> program_places(std::string_view name) {
+    const std::string file(name);
+    // Relative to the current directory, never looked up on PATH.
+    std::vector<std::string> places = {"./" + file};
+    const std::string& own = own_folder();
+    if (!own.empty()) {
+        places.push_back(os::join(own, file));
+        places.push_back(os::join(os::join(os::folder_of(own), "libexec/kruxola"), file));
+    }
+    return places;
+}
+
+std::string why_not_started(int error_code) {
+    switch (error_code) {
+        case ENOEXEC:
+            return "it is not a program this computer can run";
+        case ENOENT:
+            // The file itself was there: what it asks to be run by is not.
+            return "a program it needs to run is missing";
+        case EACCES:
+        case EPERM:
+            return "this user may not run it";
+        case ETXTBSY:
+            return "it is being written to";
+        case ENOMEM:
+        case E2BIG:
+            return "there is not enough memory";
+        default:
+            return std::strerror(error_code);
+    }
+}
+
+void hand_over(std::string_view program, const std::string& path, std::string_view shown) {
+    // A close request that arrived while the last step ran (a signal, the
+    // window's close button) ends the program here, and nothing is started.
+    // Each pump takes input up to the next button press.
+    for (int i = 0; i < 16; ++i) host().pump();
 
     host().shutdown();
-    // No shell in between: the program named is the program run, from the
-    // current directory.
-    const std::string relative = path.find('/') == std::string::npos ? "./" + path : path;
-    host().exec_program(relative);
-    const int failure = errno;
-    std::fprintf(stderr, "kruxola: cannot start %s: %s\n", path.c_str(), std::strerror(failure));
-    throw ProgramEnd{1};
+    host().exec_program(path);
+    // Still here: the window is gone, and the runner brings it back for the
+    // report.
+    const int error = errno;
+    throw HandOverFailure{std::string(program), {"Cannot start " + std::string(shown) + ": " + why_not_started(error)}};
+}
+
+void run_program(std::string_view name) {
+    const std::string file(name);
+    const std::vector<std::string> places = program_places(name);
+    std::string found;
+    std::string unrunnable;  // the first file of that name that cannot be run
+    for (const std::string& place : places) {
+        os::FileInfo info;
+        if (os::file_info(place, true, info) || info.type != os::FileType::regular) continue;
+        if (os::runnable(place)) {
+            found = place;
+            break;
+        }
+        if (unrunnable.empty()) unrunnable = place;
+    }
+    if (found.empty() && unrunnable.empty()) failure_report(GAME_PROGRAM, {"File not found: " + file});
+    // The current directory's program by its bare name, as the player
+    // knows it; one from elsewhere by where it is.
+    auto shown = [&](const std::string& place) { return place == places.front() ? file : place; };
+    if (found.empty()) failure_report(GAME_PROGRAM, {"Cannot start " + shown(unrunnable) + ": " + why_not_started(EACCES)});
+    hand_over(GAME_PROGRAM, found, shown(found));
 }
 
 void end_program() {

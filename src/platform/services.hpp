@@ -35,15 +35,51 @@ double clock_seconds();
 void seed_random(double seed);
 double random_unit();
 
-// Ends this program and starts the named program of the current directory
-// in its place; a program that cannot be run gets the failure report.
+// Ends this program and starts the named program in its place: the one of
+// the current directory, or else the one installed with this program
+// (program_places).  A program that cannot be run gets the failure report.
 [[noreturn]] void run_program(std::string_view name);
 [[noreturn]] void end_program();
 
 // The end of a program that could not go on: the lines and "Hit any key to
-// return to system" on the screen and on standard error (each line there
-// after "program: "), then, at the next key press, exit status 1.
+// return to system" on the screen, each line wrapped to the screen's width,
+// and on standard error (each line there after "program: "), then, at the
+// next key press, exit status 1.
 [[noreturn]] void failure_report(std::string_view program, const std::vector<std::string>& lines);
+
+// A hand-over whose program would not start after the display had been
+// given back for it.  The runner catches it, brings the display up again
+// and shows failure_report(program, lines): the player sees why on the
+// screen, as for every other hand-over that cannot be made.
+struct HandOverFailure {
+    std::string program;
+    std::vector<std::string> lines;
+};
+
+// The hand-over itself, for both programs: a close request still waiting
+// is honoured first (ProgramEnd{0}, nothing started), then the end steps
+// and the program at path in this one's place.  When that fails, throws
+// HandOverFailure with "Cannot start <shown>: <why>".
+[[noreturn]] void hand_over(std::string_view program, const std::string& path, std::string_view shown);
+
+// Why a program could not be started (an errno value), in the player's
+// words.
+std::string why_not_started(int error_code);
+
+// The lines broken at blanks into lines of at most width characters; a
+// word longer than a line is split.  An empty line stays one empty line.
+std::vector<std::string> wrap_lines(const std::vector<std::string>& lines, std::size_t width);
+
+// The folder of this program's own executable, links resolved, where the
+// other program of this build is installed; empty when it cannot be told.
+// Tests set it.
+const std::string& own_folder();
+void set_own_folder(std::string folder);
+
+// Where the game looks for the named program (controls.exe), in order: the
+// current directory, as it always did, then beside its own executable,
+// then in ../libexec/kruxola/ from there, where an installed game keeps it.
+std::vector<std::string> program_places(std::string_view name);
 
 // Puts the tone and random state back to their state at start-up.
 void reset_services_state();

@@ -38,30 +38,41 @@ void place(const std::string& dir, Kruxola what) {
 
 struct Case {
     const char* name;
-    Kruxola here, beside;
+    Kruxola here, beside, installed;  // installed: <prefix>/bin when we are in <prefix>/libexec/kruxola
     bool own_directory_known;
-    const char* expected;  // "here", "beside" or "none"
+    bool in_libexec;  // this program lives in <prefix>/libexec/kruxola
+    const char* expected;  // "here", "beside", "installed" or "none"
 };
 
-TEST(GameHandOver, TheGameIsLookedForHereFirstThenBesideThisProgram) {
+TEST(GameHandOver, TheGameBesideThisProgramComesFirstThenTheInstalledOneThenTheCurrentDirectorys) {
+    using K = Kruxola;
     const std::vector<Case> cases = {
-        {"only here", Kruxola::program, Kruxola::none, true, "here"},
-        {"only beside", Kruxola::none, Kruxola::program, true, "beside"},
-        {"both: here wins", Kruxola::program, Kruxola::program, true, "here"},
-        {"here not runnable", Kruxola::not_runnable, Kruxola::program, true, "beside"},
-        {"here a directory", Kruxola::directory, Kruxola::program, true, "beside"},
-        {"beside not runnable", Kruxola::none, Kruxola::not_runnable, true, "none"},
-        {"own directory unknown", Kruxola::none, Kruxola::program, false, "none"},
-        {"nowhere", Kruxola::none, Kruxola::none, true, "none"},
+        {"only here", K::program, K::none, K::none, true, false, "here"},
+        {"only beside", K::none, K::program, K::none, true, false, "beside"},
+        {"both: beside wins over a planted one here", K::program, K::program, K::none, true, false, "beside"},
+        {"here not runnable", K::not_runnable, K::program, K::none, true, false, "beside"},
+        {"beside not runnable", K::program, K::not_runnable, K::none, true, false, "here"},
+        {"beside a directory", K::program, K::directory, K::none, true, false, "here"},
+        {"beside not runnable, nothing here", K::none, K::not_runnable, K::none, true, false, "none"},
+        {"installed: bin beside libexec", K::program, K::none, K::program, true, true, "installed"},
+        {"installed, and a game beside us", K::program, K::program, K::program, true, true, "beside"},
+        {"bin is only looked at from libexec", K::none, K::none, K::program, true, false, "none"},
+        {"own directory unknown", K::none, K::program, K::none, false, false, "none"},
+        {"own directory unknown, one here", K::program, K::program, K::none, false, false, "here"},
+        {"nowhere", K::none, K::none, K::none, true, false, "none"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sim::Sim s;
         controls::reset_state();
-        const std::string beside = s.directory() + "/build";
-        ASSERT_EQ(::mkdir(beside.c_str(), 0755), 0);
+        const std::string prefix = s.directory() + "/prefix";
+        const std::string beside = c.in_libexec ? prefix + "/libexec/kruxola" : prefix + "/build";
+        const std::string bin = prefix + "/bin";
+        std::filesystem::create_directories(beside);
+        std::filesystem::create_directories(bin);
         place(s.directory(), c.here);
         place(beside, c.beside);
+        place(bin, c.installed);
         if (c.own_directory_known) controls::controls_state().own_directory = beside;
 
         s.start(controls::controls_start);
@@ -75,7 +86,10 @@ TEST(GameHandOver, TheGameIsLookedForHereFirstThenBesideThisProgram) {
         } else {
             ASSERT_TRUE(s.ended());
             EXPECT_EQ(s.exit_status(), 0);
-            EXPECT_EQ(s.handed_over_to(), want == "here" ? "./kruxola" : beside + "/kruxola");
+            const std::string expected_path = want == "here"     ? std::string("./kruxola")
+                                              : want == "beside" ? beside + "/kruxola"
+                                                                 : bin + "/kruxola";
+            EXPECT_EQ(s.handed_over_to(), expected_path);
             EXPECT_EQ(s.handed_over_in_directory(), s.directory());
         }
     }

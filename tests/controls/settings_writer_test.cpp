@@ -174,11 +174,12 @@ TEST_F(SaveTest, ASaveThatFailsAnywhereLeavesBothOldFilesAndNoTemporaryFile) {
         {SaveStage::write_temporary, NAMES_FILE, "cannot write DATa.DAT"},
         {SaveStage::sync_temporary, SETTINGS_FILE, "cannot write data.DAT"},
         {SaveStage::sync_temporary, NAMES_FILE, "cannot write DATa.DAT"},
-        // Interrupted before the first rename: nothing has been replaced.
-        {SaveStage::rename_temporary, SETTINGS_FILE, "cannot replace data.DAT"},
-        // The first file is already replaced when the second fails: it must
-        // be put back.
+        // Interrupted before the first rename (the names file goes first):
+        // nothing has been replaced.
         {SaveStage::rename_temporary, NAMES_FILE, "cannot replace DATa.DAT"},
+        // The names file is already replaced when the settings file fails:
+        // it must be put back.
+        {SaveStage::rename_temporary, SETTINGS_FILE, "cannot replace data.DAT"},
     };
     const std::string old_data = "1                   " + std::string(108, 'x') + "2    ";
     const std::string old_names = pattern_bytes(500);
@@ -199,7 +200,8 @@ TEST_F(SaveTest, ASaveThatFailsAnywhereLeavesBothOldFilesAndNoTemporaryFile) {
 }
 
 TEST_F(SaveTest, AFailedSaveWithoutOldFilesLeavesNoFiles) {
-    const SaveFault fault{SaveStage::rename_temporary, NAMES_FILE};
+    // The names file is in place when the settings file fails.
+    const SaveFault fault{SaveStage::rename_temporary, SETTINGS_FILE};
     EXPECT_NE(controls::save_settings({2, 3, "A", "B"}, &fault), "");
     EXPECT_TRUE(directory_entries(sim.directory()).empty());
 }
@@ -221,7 +223,7 @@ TEST_F(SaveTest, AFullDiskStopsTheSaveBeforeAnythingChanges) {
 
     ::setrlimit(RLIMIT_FSIZE, &old_limit);
     ::sigaction(SIGXFSZ, &old_action, nullptr);
-    EXPECT_NE(message.find("cannot write data.DAT"), std::string::npos) << message;
+    EXPECT_NE(message.find("cannot write DATa.DAT"), std::string::npos) << message;
     EXPECT_EQ(sim.read_file(DATA), "2");
     EXPECT_EQ(sim.read_file(NAMES), "names");
     EXPECT_EQ(directory_entries(sim.directory()), (std::set<std::string>{DATA, NAMES}));

@@ -75,7 +75,7 @@ void write_exe(const fs::path& p, const char* text, fs::perms perms) {
 const ControlsCase CONTROLS_CASES[] = {
     {"missing", [](const fs::path&) {}, false, "File not found: controls.exe"},
     {"not_executable", [](const fs::path& d) { write_exe(d / "controls.exe", "#!/bin/sh\n", fs::perms::owner_read | fs::perms::owner_write); },
-     false, "Cannot run controls.exe"},
+     false, "Cannot start controls.exe: this user may not run it"},
     {"a_directory", [](const fs::path& d) { fs::create_directory(d / "controls.exe"); }, false, "File not found: controls.exe"},
     {"an_executable_directory",
      [](const fs::path& d) {

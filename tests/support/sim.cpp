@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <condition_variable>
 #include <cstdlib>
@@ -68,6 +69,8 @@ struct Sim::Impl final : platform::Host {
     bool shut_down = false;
     std::optional<std::string> handed_over;
     std::string handed_over_dir;
+    std::vector<std::string> exec_attempts;
+    int display_reopened = 0;
 
     // Handshake between the test thread and the game thread.
     std::mutex mutex;
@@ -122,6 +125,11 @@ struct Sim::Impl final : platform::Host {
     void shutdown() override { shut_down = true; }
 
     void exec_program(const std::string& path) override {
+        exec_attempts.push_back(path);
+        if (options.exec_error != 0) {
+            errno = options.exec_error;
+            return;
+        }
         handed_over = path;
         std::error_code ec;
         handed_over_dir = std::filesystem::current_path(ec).string();
@@ -192,6 +200,17 @@ struct Sim::Impl final : platform::Host {
         } catch (const platform::ProgramEnd& end) {
             status = end.status;
             finished = true;
+        } catch (const platform::HandOverFailure& failure) {
+            // What the real runner does: the display again, and the report.
+            shut_down = false;
+            ++display_reopened;
+            try {
+                platform::failure_report(failure.program, failure.lines);
+            } catch (const platform::ProgramEnd& end) {
+                status = end.status;
+                finished = true;
+            } catch (const StopGame&) {
+            }
         } catch (const StopGame&) {
         }
         std::unique_lock lock(mutex);
@@ -321,6 +340,8 @@ bool Sim::ended() const { return impl_->ended; }
 int Sim::exit_status() const { return impl_->exit_status; }
 std::optional<std::string> Sim::handed_over_to() const { return impl_->handed_over; }
 std::string Sim::handed_over_in_directory() const { return impl_->handed_over_dir; }
+const std::vector<std::string>& Sim::exec_attempts() const { return impl_->exec_attempts; }
+int Sim::display_reopened() const { return impl_->display_reopened; }
 const std::vector<ToneRecord>& Sim::tones() const { return impl_->tones; }
 bool Sim::host_pointer_visible() const { return impl_->pointer_visible; }
 std::size_t Sim::stack_depth() const { return impl_->stack_depth; }

@@ -39,6 +39,8 @@ struct SimOptions {
     bool frozen_time_of_day = false;
     // Create a fresh empty directory and make it the current directory.
     bool fresh_directory = true;
+    // A hand-over's exec fails with this errno value (0: it succeeds).
+    int exec_error = 0;
 };
 
 // Scan codes of the keys scenario tests press most.
@@ -106,6 +108,11 @@ public:
     // The program the game handed over to, if it did.
     std::optional<std::string> handed_over_to() const;
     std::string handed_over_in_directory() const;
+    // The programs the game tried to hand over to, whether or not they started.
+    const std::vector<std::string>& exec_attempts() const;
+    // How often the display was brought back after it had been shut down
+    // for a hand-over that then failed, as the real runner does.
+    int display_reopened() const;
     const std::vector<ToneRecord>& tones() const;
     bool host_pointer_visible() const;
     // Bytes of game-thread stack in use at the last idle wait.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/host.hpp"
+#include "platform/services.hpp"
 #include "platform/sdl/sdl_host.hpp"
 
 namespace platform::sdl {
@@ -27,6 +28,23 @@ int run(const Program& program, int /*argc*/, char** /*argv*/) {
         run_steps(program.first);
     } catch (const ProgramEnd& end) {
         status = end.status;
+    } catch (const HandOverFailure& failure) {
+        // The window was given back for a program that then would not start:
+        // a new one shows the player why.
+        host.reset();
+        set_host(nullptr);
+        try {
+            host = std::make_unique<SdlHost>();
+        } catch (const StartFailure&) {
+            for (const std::string& line : failure.lines) std::fprintf(stderr, "%s: %s\n", name.c_str(), line.c_str());
+            return 1;
+        }
+        set_host(host.get());
+        try {
+            failure_report(failure.program, failure.lines);
+        } catch (const ProgramEnd& end) {
+            status = end.status;
+        }
     }
     host->shutdown();
     set_host(nullptr);
