@@ -1,5 +1,6 @@
 #include "platform/services.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -72,6 +73,12 @@ std::vector<std::string> wrap_lines(const std::vector<std::string>& lines, std::
             // The last blank that lets the line end within the width; a
             // word longer than a whole line is split where the line ends.
             std::size_t cut = rest.rfind(' ', width);
+            if (cut != std::string_view::npos) {
+                // A word that no line can hold starts right here instead,
+                // filling this line, rather than leaving it nearly empty.
+                const std::size_t word_end = std::min(rest.find(' ', cut + 1), rest.size());
+                if (word_end - (cut + 1) > width) cut = std::string_view::npos;
+            }
             std::size_t next = cut + 1;
             if (cut == std::string_view::npos || cut == 0) {
                 cut = width;

@@ -26,6 +26,7 @@
 //       Status 0 when a window manager has taken the X screen, 1 when not.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -221,6 +222,37 @@ int compare(const std::string& shot_path, const std::string& expected_path, cons
                  "black, %ld pixels of no palette colour; scale %d, picture at (%d, %d)\n%s",
                  wrong, min_x, min_y, max_x, max_y, border_wrong, unknown, factor, left, top, examples.c_str());
     return 1;
+}
+
+// The characters of one text row of the picture in a dump, read back by
+// their glyphs in any colour (a blank cell reads as ' ', an unknown one as
+// '?'), with the picture placed as compare places it by default.
+int text_row(const std::string& shot_path, int row) {
+    const Xwd shot = read_xwd(shot_path);
+    const int factor = static_cast<int>(std::min(shot.width / SCREEN_WIDTH, shot.height / SCREEN_HEIGHT));
+    if (factor < 1 || row < 1 || row > platform::TEXT_ROWS) return 2;
+    const int left = (static_cast<int>(shot.width) - SCREEN_WIDTH * factor) / 2;
+    const int top = (static_cast<int>(shot.height) - SCREEN_HEIGHT * factor) / 2;
+    std::string text;
+    for (int column = 1; column <= platform::TEXT_COLUMNS; ++column) {
+        std::array<std::uint8_t, 16> bits{};
+        for (int r = 0; r < 16; ++r) {
+            for (int b = 0; b < 8; ++b) {
+                const int x = left + ((column - 1) * platform::CELL_WIDTH + b) * factor;
+                const int y = top + ((row - 1) * platform::CELL_HEIGHT + r) * factor;
+                if (shot.rgb(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)) != 0) {
+                    bits[static_cast<std::size_t>(r)] |= static_cast<std::uint8_t>(0x80 >> b);
+                }
+            }
+        }
+        char found = '?';
+        for (int c = 32; c < 127 && found == '?'; ++c) {
+            if (std::equal(bits.begin(), bits.end(), platform::FONT_8X16[c])) found = static_cast<char>(c);
+        }
+        text += found;
+    }
+    std::printf("%s\n", text.c_str());
+    return 0;
 }
 
 // ---- Tones --------------------------------------------------------------------------
@@ -513,11 +545,13 @@ int main(int argc, char** argv) {
         if (args.size() == 2 && args[0] == "close-window") return close_window(args[1]);
         if (args.size() == 1 && args[0] == "window-manager") return window_manager();
         if (args.size() == 2 && args[0] == "geometry") return geometry(args[1]);
+        if (args.size() == 3 && args[0] == "text") return text_row(args[1], std::stoi(args[2]));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "e2e_tool: %s\n", e.what());
         return 2;
     }
     std::fprintf(stderr, "usage: e2e_tool compare SHOT.xwd EXPECTED.pgm [ACTUAL.pgm [LEFT TOP FACTOR]] | setup SCENARIO DIR | "
-                         "tones AUDIO.raw RATE EXPECTED.txt | close-window TITLE | window-manager\n");
+                         "tones AUDIO.raw RATE EXPECTED.txt | close-window TITLE | window-manager | "
+                         "text SHOT.xwd ROW\n");
     return 2;
 }

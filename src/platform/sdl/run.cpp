@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/host.hpp"
+#include "platform/os.hpp"
 #include "platform/services.hpp"
 #include "platform/sdl/sdl_host.hpp"
 
@@ -12,6 +13,9 @@ namespace platform::sdl {
 
 int run(const Program& program, int /*argc*/, char** /*argv*/) {
     const std::string name(program.name);
+    // A closed terminal ends the program as a termination request does:
+    // SDL turns both into a request to quit.
+    os::treat_hangup_as_termination();
     std::unique_ptr<SdlHost> host;
     try {
         host = std::make_unique<SdlHost>();
