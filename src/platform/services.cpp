@@ -80,6 +80,7 @@ std::vector<std::string> wrap_lines(const std::vector<std::string>& lines, std::
                 if (word_end - (cut + 1) > width) cut = std::string_view::npos;
             }
             std::size_t next = cut + 1;
+            while (cut != std::string_view::npos && cut > 0 && rest[cut - 1] == ' ') --cut;
             if (cut == std::string_view::npos || cut == 0) {
                 cut = width;
                 next = width;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -125,6 +126,26 @@ TEST(GameHandOver, ClosingTheWindowOnTheReportStillEndsWithAFailure) {
     s.settle();
     ASSERT_FALSE(s.ended());
     s.close_window();
+    s.settle();
+    ASSERT_TRUE(s.ended());
+    EXPECT_EQ(s.exit_status(), 1);
+}
+
+TEST(GameHandOver, AGameThatWillNotStartIsReportedOnTheDisplayBroughtBack) {
+    sim::SimOptions options;
+    options.exec_error = ENOEXEC;
+    sim::Sim s(options);
+    controls::reset_state();
+    place(s.directory(), Kruxola::program);
+    s.start(controls::controls_start);
+    s.esc();
+    s.settle();
+    EXPECT_EQ(s.exec_attempts(), std::vector<std::string>{"./kruxola"});
+    EXPECT_EQ(s.display_reopened(), 1);
+    ASSERT_FALSE(s.ended());
+    EXPECT_EQ(s.text_at(1, 1, 68), "Cannot start the game ./kruxola: it is not a program this computer c");
+    EXPECT_EQ(s.text_at(2, 1, 31), "Hit any key to return to system");
+    s.space();
     s.settle();
     ASSERT_TRUE(s.ended());
     EXPECT_EQ(s.exit_status(), 1);

@@ -2,6 +2,7 @@
 // must keep, and what a failed save leaves behind.
 #include "controls/settings_writer.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -10,6 +11,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <tuple>
+#include <functional>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -259,6 +263,152 @@ TEST_F(SaveTest, ASettingsNameThatIsNoFileIsReportedAndTheOtherFileKept) {
     const std::string message = controls::save_settings({1, 3, "Ann", "Bob"});
     EXPECT_NE(message.find("data.DAT is not an ordinary file"), std::string::npos) << message;
     EXPECT_EQ(sim.read_file(NAMES), "names");
+}
+
+// ---- Links, read-only files, other owners, temporaries, large files --------------
+
+std::string fields_of(const std::string& bytes) {
+    return bytes.substr(0, 20) + "|" + bytes.substr(128, 5) + "|" + bytes.substr(256, 10) + "|" + bytes.substr(384, 10);
+}
+const std::string NEW_FIELDS = "2                   |3    |New       |Names     ";
+const SavedValues NEW_VALUES{2, 3, "New", "Names"};
+
+TEST_F(SaveTest, ALinkedSettingsFileIsReplacedWhereItLiesWithItsModeAndTheLinkStays) {
+    const std::string shared = sim.directory() + "/shared";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
+    const std::string settings = shared + "/settings";
+    const std::string names = shared + "/names";
+    std::ofstream(settings) << pattern_bytes(600);
+    std::ofstream(names) << pattern_bytes(100);
+    ASSERT_EQ(::chmod(settings.c_str(), 0640), 0);
+    ASSERT_EQ(::chmod(names.c_str(), 0604), 0);
+    ASSERT_EQ(::symlink("shared/settings", DATA.c_str()), 0);  // relative
+    ASSERT_EQ(::symlink(names.c_str(), NAMES.c_str()), 0);     // absolute
+
+    ASSERT_EQ(controls::save_settings(NEW_VALUES), "");
+
+    for (const auto& [link, target, mode] : {std::tuple{DATA, settings, 0640u}, std::tuple{NAMES, names, 0604u}}) {
+        SCOPED_TRACE(link);
+        struct stat st {};
+        ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(fields_of(sim.read_file(link)), NEW_FIELDS);
+    }
+    EXPECT_EQ(sim.read_file(DATA).substr(394), pattern_bytes(600).substr(394));
+    EXPECT_EQ(directory_entries(shared), (std::set<std::string>{"settings", "names"}));
+    EXPECT_EQ(directory_entries(sim.directory()), (std::set<std::string>{"shared", DATA, NAMES}));
+}
+
+TEST_F(SaveTest, WhatCannotBeSavedIsRefusedAndNothingChanges) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;  // makes data.DAT
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"a read-only file", [] { std::ofstream(DATA) << "1"; ::chmod(DATA.c_str(), 0444); },
+         "Not saved: data.DAT is read-only"},
+        {"a link to a read-only file",
+         [] {
+             std::ofstream("target") << "1";
+             ::chmod("target", 0400);
+             ::symlink("target", DATA.c_str());
+         },
+         "Not saved: data.DAT is read-only"},
+        {"a link to a device", [] { ::symlink("/dev/null", DATA.c_str()); }, "Not saved: data.DAT is not an ordinary file"},
+        {"a link to a folder", [] { ::symlink("/", DATA.c_str()); }, "Not saved: data.DAT is not an ordinary file"},
+        {"a link to nothing", [] { ::symlink("gone/data", DATA.c_str()); },
+         "Not saved: data.DAT is a link to a file that does not exist"},
+        {"a link to a file of a folder no file can be made in",
+         [] { ::symlink("/proc/self/status", DATA.c_str()); }, "Not saved: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::Sim own;
+        c.make();
+        own.write_file(NAMES, "names");
+        const std::set<std::string> before = directory_entries(own.directory());
+        const std::string message = controls::save_settings(NEW_VALUES);
+        EXPECT_EQ(message.substr(0, c.says.size()), c.says) << message;
+        EXPECT_EQ(own.read_file(NAMES), "names");
+        EXPECT_EQ(directory_entries(own.directory()), before);
+    }
+}
+
+TEST_F(SaveTest, OneFileUnderBothNamesIsWrittenOnceAndHardLinksEachGetTheSave) {
+    // DATa.DAT a link to data.DAT: one file, still one after the save.
+    sim.write_file(DATA, pattern_bytes(500));
+    ASSERT_EQ(::symlink(DATA.c_str(), NAMES.c_str()), 0);
+    ASSERT_EQ(controls::save_settings(NEW_VALUES), "");
+    struct stat st {};
+    ASSERT_EQ(::lstat(NAMES.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(fields_of(sim.read_file(DATA)), NEW_FIELDS);
+    EXPECT_EQ(sim.read_file(DATA).substr(394), pattern_bytes(500).substr(394));
+
+    // Two hard links: two entries, both saved.
+    sim::Sim other;
+    other.write_file(DATA, pattern_bytes(500));
+    ASSERT_EQ(::link(DATA.c_str(), NAMES.c_str()), 0);
+    ASSERT_EQ(controls::save_settings(NEW_VALUES), "");
+    EXPECT_EQ(fields_of(other.read_file(DATA)), NEW_FIELDS);
+    EXPECT_EQ(fields_of(other.read_file(NAMES)), NEW_FIELDS);
+}
+
+TEST_F(SaveTest, TemporariesOfAKilledSaveAreRemovedAndNothingElse) {
+    sim.write_file(DATA, "1");
+    const std::set<std::string> stale = {".data.DAT.a1B2c3", ".DATa.DAT.zzzzzz"};
+    const std::set<std::string> not_ours = {".data.DAT.abc", ".data.DAT.abcdefg", ".data.DAT.ab-123", "data.DAT.abc123"};
+    for (const auto& name : stale) sim.write_file(name, "half a save");
+    for (const auto& name : not_ours) sim.write_file(name, "the player's");
+    ASSERT_EQ(controls::save_settings(NEW_VALUES), "");
+    std::set<std::string> expected = not_ours;
+    expected.insert(DATA);
+    expected.insert(NAMES);
+    EXPECT_EQ(directory_entries(sim.directory()), expected);
+}
+
+TEST_F(SaveTest, AnotherOwnersFileKeepsItsOwnerGroupAndMode) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another owner";
+    sim.write_file(DATA, pattern_bytes(400));
+    ASSERT_EQ(::chown(DATA.c_str(), 12345, 23456), 0);
+    ASSERT_EQ(::chmod(DATA.c_str(), 0660), 0);
+    ASSERT_EQ(controls::save_settings(NEW_VALUES), "");
+    struct stat st {};
+    ASSERT_EQ(::stat(DATA.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 12345u);
+    EXPECT_EQ(st.st_gid, 23456u);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+}
+
+TEST_F(SaveTest, ALargeSparseFileKeepsItsHolesAndItsBytes) {
+    constexpr off_t SIZE = 128LL << 20;
+    for (const std::string& name : {DATA, NAMES}) {
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, SIZE), 0);
+        ASSERT_EQ(::pwrite(fd, "far away", 8, SIZE / 2), 8);
+        ::close(fd);
+    }
+    ASSERT_EQ(controls::save_settings(NEW_VALUES), "");
+    for (const std::string& name : {DATA, NAMES}) {
+        SCOPED_TRACE(name);
+        const int fd = ::open(name.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        char head[394];
+        ASSERT_EQ(::pread(fd, head, sizeof head, 0), 394);
+        EXPECT_EQ(fields_of(std::string(head, sizeof head)), NEW_FIELDS);
+        char far[8];
+        ASSERT_EQ(::pread(fd, far, sizeof far, SIZE / 2), 8);
+        EXPECT_EQ(std::string(far, 8), "far away");
+        struct stat st {};
+        ASSERT_EQ(::fstat(fd, &st), 0);
+        ::close(fd);
+        EXPECT_EQ(st.st_size, SIZE);
+        EXPECT_LT(st.st_blocks * 512, 1 << 20) << "the holes were filled";
+    }
 }
 
 }  // namespace

@@ -253,9 +253,14 @@ cat <>"$work/audio.fifo" >"$work/audio.raw" &
 recorder_pid=$!
 
 "$E2E_TOOL" setup "$scenario" "$work/game" || fail "cannot create the scenario's files"
+# A copy of the game alone in a folder: the build folder's controls.exe
+# beside the built game would otherwise answer "CONTROL SETUP" where the
+# scenario has none.
+mkdir -p "$work/bin"
+cp "$KRUXOLA_BIN" "$work/bin/kruxola"
 (
   cd "$work/game" &&
-    SDL_DISKAUDIOFILE="$work/audio.fifo" with_clock exec "${audio_env[@]}" "$KRUXOLA_BIN"
+    SDL_DISKAUDIOFILE="$work/audio.fifo" with_clock exec "${audio_env[@]}" "$work/bin/kruxola"
 ) >"$work/game.log" 2>&1 &
 game_pid=$!
 

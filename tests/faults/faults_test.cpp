@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -168,6 +169,46 @@ TEST(ControlsExeReport, ClosingTheWindowThereEndsWithTheFailureStatus) {
     ASSERT_TRUE(s.ended());
     EXPECT_EQ(s.exit_status(), 1);
     EXPECT_TRUE(unchanged(before, files_now(s)));
+}
+
+// An executable "controls.exe" that the system then refuses to start: the
+// window is already gone, so the display comes back for the report, with
+// the reason in plain words; a key ends it with the failure status.
+TEST(ControlsExeReport, AnExecThatFailsAfterTheWindowClosedIsReportedOnTheScreen) {
+    struct Case {
+        int error;
+        const char* says;
+    };
+    for (const Case& c : {Case{ENOEXEC, "Cannot start controls.exe: it is not a program this computer can run"},
+                          Case{ENOENT, "Cannot start controls.exe: a program it needs to run is missing"}}) {
+        SCOPED_TRACE(c.says);
+        sim::SimOptions options;
+        options.exec_error = c.error;
+        sim::Sim s(options);
+        s.write_file("data.DAT", SETTINGS);
+        s.write_file("DATa.DAT", NAMES);
+        std::ofstream(fs::path(s.directory()) / "controls.exe") << "echo not a program\n";
+        fs::permissions(fs::path(s.directory()) / "controls.exe", fs::perms::owner_all);
+        const FilesNow before = files_now(s);
+        s.start(shell::shell_restart);
+        s.grey_up();
+        s.settle();
+        s.grey_up();
+        s.settle();
+        s.enter();
+        s.settle();
+
+        EXPECT_EQ(s.exec_attempts(), std::vector<std::string>{"./controls.exe"});
+        EXPECT_EQ(s.display_reopened(), 1);
+        ASSERT_FALSE(s.ended());
+        EXPECT_TRUE(text_is(1, 1, c.says));
+        EXPECT_TRUE(text_is(2, 1, "Hit any key to return to system"));
+        s.key(30);
+        s.settle();
+        ASSERT_TRUE(s.ended());
+        EXPECT_EQ(s.exit_status(), 1);
+        EXPECT_TRUE(unchanged(before, files_now(s)));
+    }
 }
 
 // ---- The window closed at every screen --------------------------------------------------

@@ -23,6 +23,11 @@ for tool in Xvfb xdotool; do
 done
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/kruxola-faults-XXXXXX")"
+# A copy of the game alone in a folder: the build folder's controls.exe
+# beside the built game would otherwise answer "CONTROL SETUP".
+mkdir -p "$work/bin"
+cp "$KRUXOLA_BIN" "$work/bin/kruxola"
+KRUXOLA_BIN="$work/bin/kruxola"
 xvfb_pid=""
 game_pid=""
 failures=0
@@ -225,12 +230,13 @@ printf 'not a program\n' >"$folder/controls.exe"
 chmod 755 "$folder/controls.exe"
 start_game
 if wait_for_window; then
-  keys Up Up Return
+  # The report is on the screen until a key.
+  keys Up Up Return a
   wait_for_end
 else
   status=125
 fi
-check "controls.exe that cannot be started" 1 "cannot start"
+check "controls.exe that cannot be started" 1 "Cannot start controls.exe"
 
 # ---- The display goes away while the game waits --------------------------------------------
 new_folder "display-vanishes"

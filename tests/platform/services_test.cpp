@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -219,6 +221,60 @@ TEST(Random, ThreeWayDrawIsUniformAndSeedsRepeat) {
     seed_random(123.45);
     EXPECT_EQ(random_unit(), a);
     EXPECT_NE(a, b);
+}
+
+// ---- Failure reports and hand-overs -------------------------------------------------
+
+TEST(FailureReport, LinesAreWrappedAtBlanksAndOverlongWordsSplit) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        std::size_t width;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"fits", {"File not found: controls.exe"}, 80, {"File not found: controls.exe"}},
+        {"exactly the width", {"abcde fghij"}, 11, {"abcde fghij"}},
+        {"broken at the last blank", {"one two three four"}, 9, {"one two", "three", "four"}},
+        {"blanks at a break are dropped", {"one   two"}, 4, {"one", "two"}},
+        {"a word longer than a line fills the line", {"Cannot start /a/very/long/path: why"}, 12,
+         {"Cannot start", "/a/very/long", "/path: why"}},
+        {"an overlong word straight after a short one", {"go abcdefghijkl"}, 5, {"go ab", "cdefg", "hijkl"}},
+        {"an empty line stays", {"", "x"}, 5, {"", "x"}},
+        {"every line wrapped on its own", {"aa bb", "cc dd"}, 2, {"aa", "bb", "cc", "dd"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> got = wrap_lines(c.lines, c.width);
+        EXPECT_EQ(got, c.expected);
+        for (const std::string& line : got) EXPECT_LE(line.size(), c.width);
+    }
+}
+
+TEST(HandOver, ReasonsAreInThePlayersWords) {
+    struct Case {
+        int error;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {ENOEXEC, "it is not a program this computer can run"},
+        {ENOENT, "a program it needs to run is missing"},
+        {EACCES, "this user may not run it"},
+        {ETXTBSY, "it is being written to"},
+        {ENOMEM, "there is not enough memory"},
+        {EIO, std::strerror(EIO)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(why_not_started(c.error), c.expected) << c.error;
+}
+
+TEST(HandOver, ControlsExeIsLookedForHereThenBesideTheGameThenInItsLibexecFolder) {
+    set_own_folder("/opt/kruxola/bin");
+    EXPECT_EQ(program_places("controls.exe"),
+              (std::vector<std::string>{"./controls.exe", "/opt/kruxola/bin/controls.exe",
+                                        "/opt/kruxola/libexec/kruxola/controls.exe"}));
+    set_own_folder("");
+    EXPECT_EQ(program_places("controls.exe"), (std::vector<std::string>{"./controls.exe"}));
+    reset_services_state();
 }
 
 }  // namespace

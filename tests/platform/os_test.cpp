@@ -1,0 +1,245 @@
+// The operating-system layer: the calls whose contract the save and the
+// hand-overs rely on, tried on real files.
+#include "platform/os.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace os = platform::os;
+namespace fs = std::filesystem;
+
+class OsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kruxola-os-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+    std::set<std::string> entries() const {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+        return names;
+    }
+    std::string dir;
+};
+
+TEST_F(OsTest, PathsSplitAndJoinAsTheSaveNeedsThem) {
+    struct Case {
+        std::string path, folder, name;
+    };
+    const std::vector<Case> cases = {
+        {"data.DAT", ".", "data.DAT"},
+        {"/data.DAT", "/", "data.DAT"},
+        {"/a/b/data.DAT", "/a/b", "data.DAT"},
+        {"../shared/names", "../shared", "names"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(os::folder_of(c.path), c.folder);
+        EXPECT_EQ(os::name_of(c.path), c.name);
+    }
+    EXPECT_EQ(os::join("/a", "b"), "/a/b");
+    EXPECT_EQ(os::join("/", "b"), "/b");
+    EXPECT_EQ(os::join("/a/", "b"), "/a/b");
+}
+
+TEST_F(OsTest, TwoNamesOfOneFileAreOneFileAndLinksResolveToIt) {
+    write("data.DAT", "x");
+    ASSERT_EQ(::symlink("data.DAT", path("by-link").c_str()), 0);
+    ASSERT_EQ(::link(path("data.DAT").c_str(), path("hard").c_str()), 0);
+    write("other", "x");
+
+    os::FileInfo a, link, hard, other, link_itself;
+    ASSERT_FALSE(os::file_info(path("data.DAT"), true, a));
+    ASSERT_FALSE(os::file_info(path("by-link"), true, link));
+    ASSERT_FALSE(os::file_info(path("hard"), true, hard));
+    ASSERT_FALSE(os::file_info(path("other"), true, other));
+    ASSERT_FALSE(os::file_info(path("by-link"), false, link_itself));
+    EXPECT_TRUE(os::same_file(a, link));
+    EXPECT_TRUE(os::same_file(a, hard));
+    EXPECT_FALSE(os::same_file(a, other));
+    EXPECT_EQ(a.links, 2);
+    EXPECT_EQ(link_itself.type, os::FileType::link);
+    EXPECT_EQ(a.type, os::FileType::regular);
+
+    std::string resolved;
+    ASSERT_FALSE(os::resolve_links(path("by-link"), resolved));
+    EXPECT_EQ(resolved, fs::canonical(path("data.DAT")).string());
+    ASSERT_EQ(::symlink("gone", path("dangling").c_str()), 0);
+    EXPECT_EQ(os::resolve_links(path("dangling"), resolved).code, ENOENT);
+    EXPECT_EQ(os::file_info(path("dangling"), true, a).code, ENOENT);
+}
+
+TEST_F(OsTest, ATemporaryIsPrivateAndNewAndOnlyOurStaleOnesAreRemoved) {
+    std::string held_name;
+    os::Error error;
+    const os::File held = os::create_temporary(dir, ".data.DAT.", held_name, error);
+    ASSERT_TRUE(held.is_open()) << error.message;
+    os::FileInfo info;
+    ASSERT_FALSE(os::file_info(held, info));
+    EXPECT_EQ(info.mode, 0600u);
+    EXPECT_EQ(os::name_of(held_name).size(), std::string(".data.DAT.").size() + 6);
+
+    // What a killed save leaves, and what merely looks like it.
+    write(".data.DAT.abc123", "stale");
+    write(".data.DAT.ZZ9yy0", "stale");
+    write(".data.DAT.abc12", "too short");
+    write(".data.DAT.abc1234", "too long");
+    write(".data.DAT.abc-23", "not letters");
+    write("data.DAT.abc123", "no dot");
+    write(".DATa.DAT.abc123", "the other file's");
+    ASSERT_EQ(::mkdir(path(".data.DAT.dir123").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("data.DAT", path(".data.DAT.lnk123").c_str()), 0);
+
+    EXPECT_EQ(os::remove_stale_temporaries(dir, ".data.DAT."), 2);
+    const std::set<std::string> left = entries();
+    EXPECT_EQ(left.count(".data.DAT.abc123"), 0u);
+    EXPECT_EQ(left.count(".data.DAT.ZZ9yy0"), 0u);
+    for (const char* kept : {".data.DAT.abc12", ".data.DAT.abc1234", ".data.DAT.abc-23", "data.DAT.abc123",
+                             ".DATa.DAT.abc123", ".data.DAT.dir123", ".data.DAT.lnk123"}) {
+        EXPECT_EQ(left.count(kept), 1u) << kept;
+    }
+    // A save still writing its temporary keeps it.
+    EXPECT_EQ(left.count(os::name_of(held_name)), 1u);
+}
+
+TEST_F(OsTest, ACopyKeepsTheHolesOfASparseFileAndEveryByteOfData) {
+    constexpr std::int64_t SIZE = 64LL << 20;
+    const std::string from_path = path("sparse");
+    {
+        const int fd = ::open(from_path.c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, SIZE), 0);
+        ASSERT_EQ(::pwrite(fd, "start", 5, 0), 5);
+        ASSERT_EQ(::pwrite(fd, "middle", 6, 20 << 20), 6);
+        ASSERT_EQ(::pwrite(fd, "end", 3, SIZE - 3), 3);
+        ::close(fd);
+    }
+    os::Error error;
+    const os::File from = os::open_for_reading(from_path, error);
+    std::string to_path;
+    const os::File to = os::create_temporary(dir, ".copy.", to_path, error);
+    ASSERT_TRUE(from.is_open() && to.is_open());
+    ASSERT_FALSE(os::copy_range(from, to, 0, SIZE));
+    ASSERT_FALSE(os::set_size(to, SIZE));
+
+    struct Probe {
+        std::int64_t at;
+        std::string bytes;
+    };
+    for (const Probe& p : {Probe{0, "start"}, Probe{20 << 20, "middle"}, Probe{SIZE - 3, "end"},
+                           Probe{10 << 20, std::string(4, '\0')}}) {
+        std::string got(p.bytes.size(), 'x');
+        ASSERT_EQ(os::read_at(to, p.at, got.data(), static_cast<std::int64_t>(got.size()), error),
+                  static_cast<std::int64_t>(got.size()));
+        EXPECT_EQ(got, p.bytes) << "at " << p.at;
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(to_path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, SIZE);
+    EXPECT_LT(static_cast<std::int64_t>(st.st_blocks) * 512, 1LL << 20) << "the holes were filled";
+}
+
+TEST_F(OsTest, APartOfAFileIsCopiedToTheSameOffsets) {
+    write("from", "0123456789");
+    os::Error error;
+    const os::File from = os::open_for_reading(path("from"), error);
+    std::string to_path;
+    const os::File to = os::create_temporary(dir, ".to.", to_path, error);
+    ASSERT_FALSE(os::write_at(to, 0, "abcdefghij", 10));
+    ASSERT_FALSE(os::copy_range(from, to, 3, 4));
+    std::string got(10, '\0');
+    ASSERT_EQ(os::read_at(to, 0, got.data(), 10, error), 10);
+    EXPECT_EQ(got, "abc3456hij");
+}
+
+TEST_F(OsTest, ReadingNeverWaitsForAFifoAndReadsPastTheEndShort) {
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0644), 0);
+    os::Error error;
+    const os::File fifo = os::open_for_reading(path("fifo"), error);
+    EXPECT_TRUE(fifo.is_open()) << error.message;
+
+    write("short", "abc");
+    const os::File file = os::open_for_reading(path("short"), error);
+    char buffer[8] = {};
+    EXPECT_EQ(os::read_at(file, 1, buffer, 8, error), 2);
+    EXPECT_EQ(std::string(buffer, 2), "bc");
+    EXPECT_EQ(os::open_for_reading(path("missing"), error).is_open(), false);
+    EXPECT_EQ(error.code, ENOENT);
+    EXPECT_FALSE(os::create_empty(path("missing")));
+    EXPECT_EQ(os::create_empty(path("missing")).code, EEXIST);
+}
+
+TEST_F(OsTest, ExecReportsWhyAProgramCannotBeStarted) {
+    struct Case {
+        const char* name;
+        std::string content;
+        int error;
+    };
+    const std::vector<Case> cases = {
+        {"no-hash-bang", "echo hi\n", ENOEXEC},
+        {"empty", "", ENOEXEC},
+        {"no-interpreter", "#!/nonexistent/interpreter\n", ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.name, c.content);
+        ASSERT_EQ(::chmod(path(c.name).c_str(), 0755), 0);
+        EXPECT_TRUE(os::runnable(path(c.name)));
+        // The exec fails, so this process goes on.
+        EXPECT_EQ(os::exec(path(c.name), {"--window"}).code, c.error);
+    }
+    EXPECT_FALSE(os::runnable(dir));
+    EXPECT_EQ(os::exec(path("absent"), {}).code, ENOENT);
+}
+
+TEST_F(OsTest, TheRunningProgramKnowsItsOwnFile) {
+    const std::string self = os::executable_path();
+    ASSERT_FALSE(self.empty());
+    EXPECT_EQ(self, fs::canonical("/proc/self/exe").string());
+    EXPECT_TRUE(os::runnable(self));
+}
+
+TEST_F(OsTest, TheLocalTimeOfDayFollowsTheZone) {
+    const char* old = std::getenv("TZ");
+    const std::string saved = old != nullptr ? old : "";
+    ::setenv("TZ", "UTC0", 1);
+    ::tzset();
+    const std::int64_t utc = os::local_time_of_day_ms();
+    ::setenv("TZ", "XXX-3", 1);  // three hours east
+    ::tzset();
+    const std::int64_t east = os::local_time_of_day_ms();
+    if (old != nullptr) {
+        ::setenv("TZ", saved.c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
+    ASSERT_GE(utc, 0);
+    ASSERT_LT(utc, 86400000);
+    const std::int64_t day = 86400000;
+    const std::int64_t shift = ((east - utc) % day + day) % day;
+    EXPECT_NEAR(static_cast<double>(shift), 3 * 3600000.0, 1000.0);
+}
+
+}  // namespace
