@@ -4,15 +4,21 @@
 // two-player screen is built, and what it got must be what the fields hold
 // under their rules.  Neither file may change.
 //
-// Input: byte 0 says which files exist (bit 0 "data.DAT", bit 1 "DATa.DAT"),
+// Then the control-setup program's save writes both files: its four fields
+// must land where the reader finds them, padded, and every other byte of
+// either file must stay as it was, with nothing left beside them.
+//
+// Input: byte 0 says which files exist (bit 0 "data.DAT", bit 1 "DATa.DAT")
+// and what is saved (bit 2 the control setting, bits 3 and up the level),
 // bytes 1 and 2 (little-endian) how many of the remaining bytes go to
-// "data.DAT"; the rest is "DATa.DAT".
+// "data.DAT"; the rest is "DATa.DAT".  The names saved are the names read.
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +26,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "controls/settings_writer.hpp"
 #include "data/settings.hpp"
 #include "platform/services.hpp"
 
@@ -100,12 +108,72 @@ void check_number_rules(std::string_view field, double value) {
 
 namespace {
 
-char work_directory[] = "/tmp/kruxola-fuzz-XXXXXX";
+int count_entries() {
+    DIR* dir = ::opendir(".");
+    if (dir == nullptr) fault("cannot list the directory");
+    int entries = 0;
+    while (const dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) ++entries;
+    }
+    ::closedir(dir);
+    return entries;
+}
+
+// The save over the files just read: the names as read (any bytes), the
+// control setting and level from the flags.
+void check_save(unsigned flags, std::string_view settings_file, std::string_view names_file) {
+    controls::SavedValues values;
+    values.control_setting = 1 + static_cast<int>((flags >> 2) & 1u);
+    values.computer_level = 1 + static_cast<int>((flags >> 3) % 3u);
+    values.first_name = data::settings().first_name;
+    values.second_name = data::settings().second_name;
+    const std::string message = controls::save_settings(values);
+    if (!message.empty()) fault("a save of two ordinary files failed");
+
+    struct Field {
+        std::size_t offset, width;
+        std::string text;
+    };
+    const Field fields[] = {
+        {controls::CONTROL_FIELD.offset, controls::CONTROL_FIELD.width, std::to_string(values.control_setting)},
+        {controls::LEVEL_FIELD.offset, controls::LEVEL_FIELD.width, std::to_string(values.computer_level)},
+        {controls::FIRST_NAME_FIELD.offset, controls::FIRST_NAME_FIELD.width, values.first_name.substr(0, 9)},
+        {controls::SECOND_NAME_FIELD.offset, controls::SECOND_NAME_FIELD.width, values.second_name.substr(0, 9)},
+    };
+    for (const auto& [name, old] : {std::pair{SETTINGS_FILE, settings_file}, std::pair{NAMES_FILE, names_file}}) {
+        std::string now;
+        if (!read_whole(name, now)) fault("a saved file is missing");
+        if (now.size() != std::max<std::size_t>(old.size(), controls::FIELDS_END)) fault("a saved file has the wrong size");
+        std::string expected(old);
+        if (expected.size() < controls::FIELDS_END) expected.resize(controls::FIELDS_END, ' ');
+        for (const Field& f : fields) {
+            std::string padded = f.text;
+            padded.resize(f.width, ' ');
+            expected.replace(f.offset, f.width, padded);
+        }
+        if (now != expected) fault("a saved file is not its old bytes with the four fields put in");
+    }
+    // What the game reads back is what was saved.
+    data::settings() = data::Settings{};
+    data::load_settings();
+    if (!same_number(data::settings().control_setting, values.control_setting)) fault("saved control setting reads back wrong");
+    if (!same_number(data::settings().computer_level, values.computer_level)) fault("saved level reads back wrong");
+    if (count_entries() != 2) fault("the save left other files behind");
+}
+
+}  // namespace
+
+namespace {
+
+// In memory where the system has a memory file system: every save flushes
+// its files to the disk, which on a real disk would hold the fuzzer to a
+// few hundred runs a second.
+std::string work_directory;
 
 void remove_work_directory() {
     ::unlink(SETTINGS_FILE);
     ::unlink(NAMES_FILE);
-    if (::chdir("/") == 0) ::rmdir(work_directory);
+    if (::chdir("/") == 0) ::rmdir(work_directory.c_str());
 }
 
 }  // namespace
@@ -114,7 +182,12 @@ void remove_work_directory() {
 // runs in a directory of its own: give it absolute paths for its corpus
 // and artifacts.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (::mkdtemp(work_directory) == nullptr || ::chdir(work_directory) != 0) fault("cannot make a directory to work in");
+    struct stat st {};
+    const char* base = ::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
+    work_directory = std::string(base) + "/kruxola-fuzz-XXXXXX";
+    if (::mkdtemp(work_directory.data()) == nullptr || ::chdir(work_directory.c_str()) != 0) {
+        fault("cannot make a directory to work in");
+    }
     std::atexit(remove_work_directory);
     return 0;
 }
@@ -184,5 +257,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ::closedir(dir);
     if (entries != 2) fault("reading the settings left other files behind");
+
+    check_save(flags, settings_file, names_file);
     return 0;
 }
