@@ -12,6 +12,11 @@
 //        ProgramEnd;
 //     4. host shutdown(), set_host(nullptr), and ProgramEnd's status is the
 //        exit status.
+//     A HandOverFailure (services.hpp) instead of ProgramEnd: the display was
+//     given back for an exec that then failed; make the host anew, install
+//     it, and let failure_report(failure.program, failure.lines) end the
+//     program (when no host can be made, the lines go to standard error and
+//     the status is 1).
 //
 // A host with an exec (the desktop) hands over by replacing the process; a
 // host without one (a web page) holds both programs and switches to the
