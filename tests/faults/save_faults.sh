@@ -526,6 +526,9 @@ if wait_for_window; then
   [ "$status" -eq 0 ] || problem="$problem status $status;"
   [ -z "$(temporaries_in "$slow")" ] || problem="$problem temporaries left;"
   for f in data.DAT DATa.DAT; do
+    # Saved, not cut short: the signal waited for the save.
+    [ "$(bytes_at "$slow/$f" 0 20)|$(bytes_at "$slow/$f" 128 5)" = "$(printf '%-20s|%-5s' 2 3)" ] ||
+      problem="$problem $f was not saved;"
     [ "$(stat -c %s "$slow/$f")" -eq $(( 192 * MIB )) ] || problem="$problem $f is $(stat -c %s "$slow/$f") bytes;"
     [ "$(tail -c 4096 "$slow/$f" | md5sum)" = "$tail_before" ] || problem="$problem $f lost its end;"
   done
