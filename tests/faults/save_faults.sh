@@ -505,39 +505,45 @@ else
   log "note: the other-user cases need root and setpriv; not run"
 fi
 
-# 4f. SIGTERM while a long save runs: the save ends whole, the game is not
-# started, status 0.
-count
-slow="$work/slow"
-mkdir -p "$slow"
-head -c $(( 192 * MIB )) /dev/urandom >"$slow/data.DAT"
-cp "$slow/data.DAT" "$slow/DATa.DAT"
-tail_before="$(tail -c 4096 "$slow/data.DAT" | md5sum)"
-rm -f "$work/game-started"
-run_in "$slow" "$work/inst/controls.exe"
-if wait_for_window; then
-  keys Right Down Left Down Down Down
-  xdotool key Return
-  sleep 0.05
-  kill -TERM "$pid"
-  wait_for_end
-  problem=""
-  [ -e "$work/game-started" ] && problem="$problem the game was started;"
-  [ "$status" -eq 0 ] || problem="$problem status $status;"
-  [ -z "$(temporaries_in "$slow")" ] || problem="$problem temporaries left;"
-  for f in data.DAT DATa.DAT; do
-    # Saved, not cut short: the signal waited for the save.
-    [ "$(bytes_at "$slow/$f" 0 20)|$(bytes_at "$slow/$f" 128 5)" = "$(printf '%-20s|%-5s' 2 3)" ] ||
-      problem="$problem $f was not saved;"
-    [ "$(stat -c %s "$slow/$f")" -eq $(( 192 * MIB )) ] || problem="$problem $f is $(stat -c %s "$slow/$f") bytes;"
-    [ "$(tail -c 4096 "$slow/$f" | md5sum)" = "$tail_before" ] || problem="$problem $f lost its end;"
-  done
-  if [ -n "$problem" ]; then fail "SIGTERM during a save" "$problem"; else pass "SIGTERM during a 192 MiB save: the save ends whole, no game, status 0"; fi
-else
-  fail "SIGTERM during a save" "no window"
-fi
-stop_process "$pid"; pid=""
-rm -rf "$slow"
+# 4f. SIGTERM, SIGHUP or the window's close button while a long save runs:
+# the save ends whole, the game is not started, status 0.
+for stop in TERM HUP close; do
+  count
+  slow="$work/slow"
+  mkdir -p "$slow"
+  head -c $(( 192 * MIB )) /dev/urandom >"$slow/data.DAT"
+  cp "$slow/data.DAT" "$slow/DATa.DAT"
+  tail_before="$(tail -c 4096 "$slow/data.DAT" | md5sum)"
+  rm -f "$work/game-started"
+  run_in "$slow" "$work/inst/controls.exe"
+  if wait_for_window; then
+    keys Right Down Left Down Down Down
+    xdotool key Return
+    sleep 0.05
+    if [ "$stop" = close ]; then "$E2E_TOOL" close-window KRUXOLA; else kill -s "$stop" "$pid"; fi
+    wait_for_end
+    problem=""
+    [ -e "$work/game-started" ] && problem="$problem the game was started;"
+    [ "$status" -eq 0 ] || problem="$problem status $status;"
+    [ -z "$(temporaries_in "$slow")" ] || problem="$problem temporaries left;"
+    for f in data.DAT DATa.DAT; do
+      # Saved, not cut short: the request waited for the save.
+      [ "$(bytes_at "$slow/$f" 0 20)|$(bytes_at "$slow/$f" 128 5)" = "$(printf '%-20s|%-5s' 2 3)" ] ||
+        problem="$problem $f was not saved;"
+      [ "$(stat -c %s "$slow/$f")" -eq $(( 192 * MIB )) ] || problem="$problem $f is $(stat -c %s "$slow/$f") bytes;"
+      [ "$(tail -c 4096 "$slow/$f" | md5sum)" = "$tail_before" ] || problem="$problem $f lost its end;"
+    done
+    if [ -n "$problem" ]; then
+      fail "$stop during a save" "$problem"
+    else
+      pass "$stop during a 192 MiB save: the save ends whole, no game, status 0"
+    fi
+  else
+    fail "$stop during a save" "no window"
+  fi
+  stop_process "$pid"; pid=""
+  rm -rf "$slow"
+done
 
 # 4g. 200 saves killed at random moments: each file is old or new, never
 # torn, and the next save leaves no temporary behind.
