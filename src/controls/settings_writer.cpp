@@ -47,6 +47,11 @@ struct Target {
     bool written_with_other = false;
 };
 
+bool trusted_link(const os::FileInfo& link, const os::FileInfo& target) {
+    const std::int64_t me = os::user_id();
+    return me < 0 || link.owner < 0 || link.owner == me || link.owner == 0 || link.owner == target.owner;
+}
+
 // Where the save of one name goes, and whether it may go there.
 std::string find_target(std::string_view name, Target& t, const SaveFault* fault) {
     t = Target{};
@@ -71,6 +76,10 @@ std::string find_target(std::string_view name, Target& t, const SaveFault* fault
     // The open file, not the name: it is what will be copied.
     if (os::Error e = os::file_info(t.old, t.info)) return "cannot read " + t.name + because(e);
     if (t.info.type != os::FileType::regular) return t.name + " is not an ordinary file";
+    // A link is followed for its owner, or for whoever owns the file it
+    // names: another user's link must not steer our save into a file of
+    // ours (or of anybody's) that its owner could not write himself.
+    if (own.type == os::FileType::link && !trusted_link(own, t.info)) return t.name + " is a link of another user";
     if (os::read_only(t.info)) return t.name + " is read-only";
     t.exists = true;
     return {};

@@ -109,6 +109,10 @@ Error list_folder(const std::string& folder, std::vector<std::string>& names);
 // The current folder, absolute; "." when it cannot be told.
 std::string current_folder();
 
+// The user this program acts as, as FileInfo::owner gives it (POSIX: the
+// effective user id); -1 where the system has no numeric owners.
+std::int64_t user_id();
+
 // ---- Reading --------------------------------------------------------------------
 
 // Opens an existing file for reading only.  Never waits: a FIFO or device

@@ -158,6 +158,8 @@ std::string current_folder() {
     return folder;
 }
 
+std::int64_t user_id() { return static_cast<std::int64_t>(::geteuid()); }
+
 // ---- Reading --------------------------------------------------------------------
 
 File open_for_reading(const std::string& path, Error& error) {

@@ -411,4 +411,24 @@ TEST_F(SaveTest, ALargeSparseFileKeepsItsHolesAndItsBytes) {
     }
 }
 
+TEST_F(SaveTest, AnotherUsersLinkIsFollowedOnlyToThatUsersOwnFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a link to another owner";
+    // Ours, behind their link: not followed.
+    std::ofstream("ours") << pattern_bytes(400);
+    ASSERT_EQ(::symlink("ours", DATA.c_str()), 0);
+    ASSERT_EQ(::lchown(DATA.c_str(), 12345, 12345), 0);
+    sim.write_file(NAMES, "names");
+    EXPECT_EQ(controls::save_settings(NEW_VALUES), "Not saved: data.DAT is a link of another user");
+    EXPECT_EQ(sim.read_file("ours"), pattern_bytes(400));
+    EXPECT_EQ(sim.read_file(NAMES), "names");
+
+    // Theirs, behind their link: followed, and it stays theirs.
+    ASSERT_EQ(::chown("ours", 12345, 12345), 0);
+    ASSERT_EQ(controls::save_settings(NEW_VALUES), "");
+    struct stat st {};
+    ASSERT_EQ(::stat("ours", &st), 0);
+    EXPECT_EQ(st.st_uid, 12345u);
+    EXPECT_EQ(fields_of(sim.read_file("ours")), NEW_FIELDS);
+}
+
 }  // namespace

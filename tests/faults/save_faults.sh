@@ -438,9 +438,11 @@ if refused_save "a read-only data.DAT" "$ro" "Not saved: data.DAT is read-only";
 fi
 
 # 4e. Another user's folder.  Root saves in a folder of nobody's whose
-# data.DAT links to a root-only file: the file stays root's alone, and
-# nothing of it lands in the folder.  Then the reverse: nobody saves where
-# data.DAT links to a root-only file, and is refused.
+# data.DAT is nobody's link to a root-only file: the link is not followed,
+# nothing of the file lands in the folder and nothing changes.  Nobody's
+# link to nobody's own file is followed, and the file stays nobody's.  Then
+# the reverse: nobody saves where data.DAT links to a root-only file, and is
+# refused.
 nobody_uid="$(id -u nobody 2>/dev/null || echo 65534)"
 nobody_gid="$(id -g nobody 2>/dev/null || echo 65534)"
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
@@ -455,20 +457,43 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   ln -s "$secret_dir/settings" "$theirs/data.DAT"
   chown -h "$nobody_uid:$nobody_gid" "$theirs" "$theirs/DATa.DAT" "$theirs/data.DAT"
   chmod 2775 "$theirs"
+  before="$(md5sum "$secret_dir/settings"; stat -c '%a %u %g %Y' "$secret_dir/settings"; ls -lA "$theirs" | md5sum)"
+  if refused_save "root saving through another user's link" "$theirs" "Not saved: data.DAT is a link of another user"; then
+    if [ "$before" != "$(md5sum "$secret_dir/settings"; stat -c '%a %u %g %Y' "$secret_dir/settings"; ls -lA "$theirs" | md5sum)" ]; then
+      fail "root saving through another user's link" "something changed"
+    elif grep -rlqs SECRET-CONTENT "$theirs"/.[!.]* "$theirs"/DATa.DAT; then
+      fail "root saving through another user's link" "the secret is in their folder"
+    else
+      pass "root in nobody's folder, data.DAT nobody's link to a root-only file: not followed, nothing leaks or changes"
+    fi
+  fi
+
+  # Their link to their own file is followed: the file stays theirs, with
+  # its mode.
+  count
+  their_shared="$work/their-shared"
+  mkdir -p "$their_shared"
+  printf '%-128s%-128s%-144sTHEIRS' 1 1 '' >"$their_shared/settings"
+  chmod 640 "$their_shared/settings"
+  chown -R "$nobody_uid:$nobody_gid" "$their_shared"
+  rm "$theirs/data.DAT"
+  ln -s "$their_shared/settings" "$theirs/data.DAT"
+  chown -h "$nobody_uid:$nobody_gid" "$theirs/data.DAT"
   save_and_wait "$theirs"
   problem=""
-  [ "$(stat -c '%a %u %g' "$secret_dir/settings")" = "600 0 0" ] || problem="$problem the secret is now $(stat -c '%a %u %g' "$secret_dir/settings");"
-  grep -q SECRET-CONTENT "$secret_dir/settings" || problem="$problem the secret's other bytes are gone;"
-  [ "$(fields_of "$secret_dir/settings")" = "$NEW_FIELDS" ] || problem="$problem not saved into the secret file;"
-  if grep -rlqs SECRET-CONTENT "$theirs"/.[!.]* "$theirs"/DATa.DAT; then problem="$problem the secret is in their folder;"; fi
+  [ "$(stat -c '%a %u %g' "$their_shared/settings")" = "640 $nobody_uid $nobody_gid" ] ||
+    problem="$problem their file is now $(stat -c '%a %u %g' "$their_shared/settings");"
+  [ "$(fields_of "$their_shared/settings")" = "$NEW_FIELDS" ] || problem="$problem not saved into their file;"
+  grep -q THEIRS "$their_shared/settings" || problem="$problem their other bytes are gone;"
   [ -L "$theirs/data.DAT" ] || problem="$problem their data.DAT is no longer a link;"
   [ "$(stat -c '%u %g' "$theirs/DATa.DAT")" = "$nobody_uid $nobody_gid" ] || problem="$problem their DATa.DAT now belongs to $(stat -c '%u %g' "$theirs/DATa.DAT");"
+  [ -z "$(temporaries_in "$theirs" "$their_shared")" ] || problem="$problem temporaries left;"
   if [ "$status" -ne 0 ] || [ "$started" != yes ]; then
-    fail "root saving in another user's folder" "status $status, game started: $started"
+    fail "root saving through another user's link to their own file" "status $status, game started: $started"
   elif [ -n "$problem" ]; then
-    fail "root saving in another user's folder" "$problem"
+    fail "root saving through another user's link to their own file" "$problem"
   else
-    pass "root saving in nobody's folder through a link to a root-only file: nothing leaks, owners and modes kept"
+    pass "root saving through nobody's link to nobody's own file: saved there, owner, group and mode 640 kept"
   fi
 
   count
