@@ -264,6 +264,11 @@ Error copy_range(const File& from, const File& to, std::int64_t offset, std::int
     const int out = fd_of(to);
     const std::int64_t end = offset + length;
     std::int64_t at = offset;
+#if !defined(SEEK_DATA) || !defined(SEEK_HOLE)
+    // No way to ask for the holes here (the browser's file system): every
+    // byte is copied.
+    return copy_dense(in, out, at, end, buffer);
+#else
     while (at < end) {
         // Where the next data starts, and where it ends: everything in
         // between is a hole and is left unwritten.
@@ -281,6 +286,7 @@ Error copy_range(const File& from, const File& to, std::int64_t offset, std::int
         at = piece_end;
     }
     return {};
+#endif
 }
 
 Error set_size(const File& file, std::int64_t size) {
