@@ -20,6 +20,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb x11-apps xdotool faketime openbox
   clang libclang-rt-dev
+  dpkg-dev lintian desktop-file-utils appstream man-db
 )
 
 # The web build: emscripten (with node to run it) and zlib for the font tool.
