@@ -14,7 +14,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build-deb}"
-jobs="$(nproc)"
+jobs="${KRUXOLA_JOBS:-$(nproc)}"
 if [ "$jobs" -gt 8 ]; then jobs=8; fi
 
 for tool in dpkg-buildflags dpkg-shlibdeps; do
