@@ -13,7 +13,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$root/build-deb}"
+build="$(realpath -m "${1:-$root/build-deb}")"
 jobs="${KRUXOLA_JOBS:-$(nproc)}"
 if [ "$jobs" -gt 8 ]; then jobs=8; fi
 
@@ -25,14 +25,17 @@ for tool in dpkg-buildflags dpkg-shlibdeps; do
 done
 
 export DEB_BUILD_MAINT_OPTIONS="hardening=+all"
+# (From the source folder, which the flags then map to "." in file names.)
+cd "$root"
 CFLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
-export CFLAGS CXXFLAGS LDFLAGS
 
 # CMAKE_BUILD_TYPE=None: the flags above are the whole story, as debhelper
-# builds CMake projects.
+# builds CMake projects.  They are given on the command line, which (unlike
+# the environment) counts for a build folder made before too.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
+  -DCMAKE_C_FLAGS="$CFLAGS" -DCMAKE_CXX_FLAGS="$CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" \
   -DBUILD_TESTING=OFF -DKRUXOLA_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs" >/dev/null
 rm -f "$build"/kruxola_*.deb

@@ -96,7 +96,7 @@ done <<'CASES'
 full screen, as without options|-|-|full|-|full|full
 a window by Alt+Enter, of the largest size that fits|-|alt+Return|1280 960|-|1280 960|1280 960
 a window asked for at scale 1|--window --scale 1|-|640 480|-|640 480|640 480
-full screen with scale 1, made a window in the control-setup program|--fullscreen --scale 1|-|full|alt+Return|640 480|640 480
+full screen at scale 1, a window in the control-setup program|--fullscreen --scale 1|-|full|alt+Return|640 480|640 480
 a window made full screen in the game|--scale 1|alt+Return|full|alt+Return|640 480|640 480
 CASES
 

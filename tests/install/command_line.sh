@@ -59,7 +59,8 @@ for program in "$KRUXOLA_BIN" "$CONTROLS_BIN"; do
     if [ "$status" -ne 2 ] || [ "$lines" -ne 2 ] || [ -n "$out" ] ||
       ! head -1 "$work/err" | grep -q "^$name: " || ! head -1 "$work/err" | grep -qF -- "$expected" ||
       ! tail -1 "$work/err" | grep -qF -- "Try '$name --help'"; then
-      fail "$name $arguments: expected status 2 and '$name: ...$expected...' with a hint; got status $status, out '$out', err '$err'"
+      fail "$name $arguments: expected status 2 and '$name: ...$expected...' with a hint;" \
+        "got status $status, out '$out', err '$err'"
     fi
   done <<'CASES'
 --bogus|unknown option '--bogus'

@@ -38,7 +38,8 @@ if [ "$mode" = build ]; then
   command -v dpkg-shlibdeps >/dev/null || skip "dpkg-dev is not installed (scripts/deps.sh test installs it)"
   built="$("$KRUXOLA_SOURCE_DIR/scripts/package.sh" "$package_dir" | tail -1)" || exit 1
   [ "$built" -ef "$deb" ] || { echo "FAIL: built $built, expected $deb" >&2; exit 1; }
-  echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes, installed size $(dpkg-deb -f "$deb" Installed-Size) KiB"
+  echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes," \
+    "installed size $(dpkg-deb -f "$deb" Installed-Size) KiB"
 
   # dpkg-shlibdeps found the libraries the programs link.
   depends="$(dpkg-deb -f "$deb" Depends)"
@@ -106,7 +107,8 @@ for file in "$game" "$setup" /usr/share/man/man6/kruxola.6.gz /usr/share/icons/h
   grep -qx "$file" "$work/owned" || fail "the package does not hold $file"
 done
 
-[ "$("$game" --version)" = "kruxola $KRUXOLA_VERSION" ] || fail "the installed game does not say version $KRUXOLA_VERSION"
+[ "$("$game" --version)" = "kruxola $KRUXOLA_VERSION" ] ||
+  fail "the installed game does not say version $KRUXOLA_VERSION"
 
 # The screens the installed programs must show, from the build's own.
 cat >"$work/round.e2e" <<'EOF'
