@@ -71,7 +71,10 @@ fi
 [ -f "$deb" ] || { echo "FAIL: no package at $deb (the package.build test makes it)" >&2; exit 1; }
 
 # One test run at a time installs the package on this machine.
-exec 9>/run/lock/kruxola-package-test.lock
+# (Opened for appending: a lock file is never written, whatever it is.)
+lock_dir=/run/lock
+[ -d "$lock_dir" ] || lock_dir=/tmp
+exec 9>>"$lock_dir/kruxola-package-test.lock"
 flock -w 300 9 || { echo "FAIL: another run holds the package test's lock" >&2; exit 1; }
 
 if dpkg-query -W -f='${db:Status-Status}' kruxola 2>/dev/null | grep -qv '^not-installed$'; then
