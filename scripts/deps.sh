@@ -20,9 +20,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb x11-apps xdotool faketime openbox
   clang libclang-rt-dev
-  # A case-insensitive folder for the settings-file tests: a FAT image,
-  # mounted through FUSE (containers often have no vfat in their kernel).
-  dosfstools mtools fusefat
+  dpkg-dev lintian desktop-file-utils appstream man-db
 )
 # The Windows build (scripts/win.sh): the cross compiler, dpkg-dev to unpack
 # SDL2's Debian source package, and this machine's compiler for the font

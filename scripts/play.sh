@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and starts it in its own folder.
-#
-# The game reads (and the control-setup program writes) its settings files
-# in the current directory, so it is run from a folder of its own that
-# outlives rebuilds: $XDG_DATA_HOME/kruxola, by default ~/.local/share/kruxola.
+# Installs what is missing, builds the game and starts it in the player's
+# own play folder, $XDG_DATA_HOME/kruxola (by default ~/.local/share/kruxola),
+# where its two settings files outlive rebuilds.  Options are passed on to
+# the game (kruxola --help lists them).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -13,9 +12,13 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build" -j "$(nproc)" --target kruxola controls_exe
 
+# Earlier versions of this script linked the build's control-setup program
+# into the play folder.  The game now finds it beside itself; a link left
+# there would also stand in for the control-setup program of an installed
+# copy, which plays in the same folder.
 game_dir="${XDG_DATA_HOME:-$HOME/.local/share}/kruxola"
-mkdir -p "$game_dir"
-ln -sfn "$root/build/controls.exe" "$game_dir/controls.exe"
+if [ -L "$game_dir/controls.exe" ] && [ "$(readlink "$game_dir/controls.exe")" = "$root/build/controls.exe" ]; then
+  rm -f "$game_dir/controls.exe"
+fi
 
-cd "$game_dir"
-exec "$root/build/kruxola"
+exec "$root/build/kruxola" --play-folder "$@"

@@ -66,7 +66,8 @@ SavedValues values_from_settings();
 
 // The game's file name, and where it is looked for, in order: beside this
 // program's own executable (own_directory), then, when that is
-// <prefix>/libexec/kruxola, in <prefix>/bin (an installed copy), then in the current directory.
+// <prefix>/libexec/kruxola, in <prefix>/bin (or games: an installed copy),
+// then in the current directory.
 constexpr const char* GAME_PROGRAM = "kruxola";
 std::vector<std::string> game_places();
 // The first of them that can be run; the empty text when none can.

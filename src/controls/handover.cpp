@@ -49,10 +49,12 @@ std::vector<std::string> game_places() {
     if (!beside.empty()) {
         places.push_back(os::join(beside, GAME_PROGRAM));
         // An installed copy: we live in <prefix>/libexec/kruxola, the game
-        // in <prefix>/bin.
-        const std::string libexec = os::folder_of(beside);
-        if (os::name_of(beside) == "kruxola" && os::name_of(libexec) == "libexec") {
-            places.push_back(os::join(os::join(os::folder_of(libexec), "bin"), GAME_PROGRAM));
+        // in <prefix>/bin (<prefix>/games in the Debian package), the two
+        // folders the build installs to.
+        const std::string controls_dir = "/" KRUXOLA_INSTALL_CONTROLS_DIR;
+        if (beside.size() > controls_dir.size() && beside.ends_with(controls_dir)) {
+            const std::string prefix = beside.substr(0, beside.size() - controls_dir.size());
+            places.push_back(os::join(os::join(prefix, KRUXOLA_INSTALL_BINDIR), GAME_PROGRAM));
         }
     }
     places.push_back(std::string("./") + GAME_PROGRAM);

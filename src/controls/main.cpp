@@ -5,4 +5,8 @@
 #include "controls/controls.hpp"
 #include "platform/sdl/run.hpp"
 
-int main(int argc, char** argv) { return platform::sdl::run({"controls.exe", controls::program_start}, argc, argv); }
+int main(int argc, char** argv) {
+    return platform::sdl::run({"controls.exe", controls::program_start,
+                               "The control-setup program of KRUXOLA: controls, computer level and names."},
+                              argc, argv);
+}

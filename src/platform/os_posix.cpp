@@ -263,11 +263,12 @@ Error copy_range(const File& from, const File& to, std::int64_t offset, std::int
     const int in = fd_of(from);
     const int out = fd_of(to);
     const std::int64_t end = offset + length;
-#if !defined(SEEK_DATA) || !defined(SEEK_HOLE)
-    // A C library that cannot ask for holes (the web build's): every byte.
-    return copy_dense(in, out, offset, end, buffer);
-#else
     std::int64_t at = offset;
+#if !defined(SEEK_DATA) || !defined(SEEK_HOLE)
+    // No way to ask for the holes here (the browser's file system): every
+    // byte is copied.
+    return copy_dense(in, out, at, end, buffer);
+#else
     while (at < end) {
         // Where the next data starts, and where it ends: everything in
         // between is a hole and is left unwritten.

@@ -5,6 +5,9 @@
 // host brings them to life with a runner of its own, in one shape:
 //
 //   int run(const Program& program, ...)   // host-specific extras: argv, ...
+//     0. read the command line (platform/options.hpp): --help, --version and
+//        a wrong option end here, before the display is touched; then enter
+//        the play folder when asked to;
 //     1. make the host (a failure to start is one line on standard error
 //        and status 1, before anything is drawn);
 //     2. install it with set_host();
@@ -53,6 +56,8 @@ struct Program {
     std::string_view name;
     // Sets the graphics mode and continues at the program's own start.
     Step first;
+    // What the program does, in one line, for --help.
+    std::string_view about;
 };
 
 }  // namespace platform

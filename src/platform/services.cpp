@@ -238,7 +238,9 @@ std::vector<std::string> program_places(std::string_view name) {
     const std::string& own = own_folder();
     if (!own.empty()) {
         places.push_back(os::join(own, file));
-        places.push_back(os::join(os::join(os::folder_of(own), "libexec/kruxola"), file));
+        // An installed game: <prefix>/bin (or games) and the build's
+        // <prefix>/libexec/kruxola.
+        places.push_back(os::join(os::join(os::folder_of(own), KRUXOLA_INSTALL_CONTROLS_DIR), file));
     }
     return places;
 }

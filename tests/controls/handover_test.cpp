@@ -67,8 +67,9 @@ TEST(GameHandOver, TheGameBesideThisProgramComesFirstThenTheInstalledOneThenTheC
         sim::Sim s;
         controls::reset_state();
         const std::string prefix = s.directory() + "/prefix";
-        const std::string beside = c.in_libexec ? prefix + "/libexec/kruxola" : prefix + "/build";
-        const std::string bin = prefix + "/bin";
+        // The folders this build installs the two programs to.
+        const std::string beside = c.in_libexec ? prefix + "/" KRUXOLA_INSTALL_CONTROLS_DIR : prefix + "/build";
+        const std::string bin = prefix + "/" KRUXOLA_INSTALL_BINDIR;
         std::filesystem::create_directories(beside);
         std::filesystem::create_directories(bin);
         place(s.directory(), c.here);

@@ -543,15 +543,15 @@ int main(int argc, char** argv) {
         }
         if (args.size() == 4 && args[0] == "tones") return tones(args[1], std::stoi(args[2]), args[3]);
         if (args.size() == 2 && args[0] == "close-window") return close_window(args[1]);
-        if (args.size() == 3 && args[0] == "text") return text_row(args[1], std::stoi(args[2]));
         if (args.size() == 1 && args[0] == "window-manager") return window_manager();
         if (args.size() == 2 && args[0] == "geometry") return geometry(args[1]);
+        if (args.size() == 3 && args[0] == "text") return text_row(args[1], std::stoi(args[2]));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "e2e_tool: %s\n", e.what());
         return 2;
     }
     std::fprintf(stderr, "usage: e2e_tool compare SHOT.xwd EXPECTED.pgm [ACTUAL.pgm [LEFT TOP FACTOR]] | setup SCENARIO DIR | "
-                         "tones AUDIO.raw RATE EXPECTED.txt | close-window TITLE | text SHOT.xwd ROW | window-manager | "
-                         "geometry TITLE\n");
+                         "tones AUDIO.raw RATE EXPECTED.txt | close-window TITLE | window-manager | "
+                         "text SHOT.xwd ROW\n");
     return 2;
 }

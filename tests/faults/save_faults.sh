@@ -303,8 +303,9 @@ save_and_wait() {
 # A save that is refused: the status row must say SAYS; then Esc leaves.
 refused_save() {
   local name="$1" folder="$2" says="$3"
+  shift 3
   rm -f "$work/game-started"
-  run_in "$folder" "$work/inst/controls.exe"
+  run_in "$folder" "$work/inst/controls.exe" "$@"
   if ! wait_for_window; then fail "$name" "no window"; return 1; fi
   type_values
   if ! wait_for_row 28 "$says"; then
@@ -524,6 +525,22 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     fi
   else
     fail "nobody saving through a link to a root-only file" "no window ($(head -c 200 "$work/err"))"
+  fi
+  # A folder where nobody may not make files, with files nobody may write:
+  # refused with the reason, nothing changed.
+  count
+  locked="$work/locked"
+  mkdir -p "$locked"
+  printf '%-128s' 1 >"$locked/data.DAT"
+  printf '%-384s' '' >"$locked/DATa.DAT"
+  chmod 666 "$locked/data.DAT" "$locked/DATa.DAT"
+  before="$(cd "$locked" && md5sum data.DAT DATa.DAT; ls -lA --time-style=+%s.%N)"
+  if refused_save "nobody saving in root's folder" "$locked" "Not saved: cannot create a file beside DATa.DAT" "${as_nobody[@]}"; then
+    if [ "$before" != "$(cd "$locked" && md5sum data.DAT DATa.DAT; ls -lA --time-style=+%s.%N)" ]; then
+      fail "nobody saving in root's folder" "something changed"
+    else
+      pass "nobody saving in a folder it cannot write in: Not saved with the reason, nothing changed"
+    fi
   fi
   chmod 755 "$work"
 else

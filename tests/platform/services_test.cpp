@@ -271,7 +271,7 @@ TEST(HandOver, ControlsExeIsLookedForHereThenBesideTheGameThenInItsLibexecFolder
     set_own_folder("/opt/kruxola/bin");
     EXPECT_EQ(program_places("controls.exe"),
               (std::vector<std::string>{"./controls.exe", "/opt/kruxola/bin/controls.exe",
-                                        "/opt/kruxola/libexec/kruxola/controls.exe"}));
+                                        "/opt/kruxola/" KRUXOLA_INSTALL_CONTROLS_DIR "/controls.exe"}));
     set_own_folder("");
     EXPECT_EQ(program_places("controls.exe"), (std::vector<std::string>{"./controls.exe"}));
     reset_services_state();

@@ -5,20 +5,23 @@
 #include <string>
 
 #include "platform/host.hpp"
+#include "platform/options.hpp"
 #include "platform/os.hpp"
 #include "platform/services.hpp"
 #include "platform/sdl/sdl_host.hpp"
 
 namespace platform::sdl {
 
-int run(const Program& program, int /*argc*/, char** /*argv*/) {
+int run(const Program& program, int argc, char** argv) {
     const std::string name(program.name);
+    Options options;
+    if (const auto status = take_command_line(program.name, program.about, argc, argv, options)) return *status;
     // A closed terminal ends the program as a termination request does:
     // SDL turns both into a request to quit.
     os::treat_hangup_as_termination();
     std::unique_ptr<SdlHost> host;
     try {
-        host = std::make_unique<SdlHost>();
+        host = std::make_unique<SdlHost>(options.display);
     } catch (const StartFailure& failure) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), failure.reason.c_str());
         return 1;
@@ -34,11 +37,13 @@ int run(const Program& program, int /*argc*/, char** /*argv*/) {
         status = end.status;
     } catch (const HandOverFailure& failure) {
         // The window was given back for a program that then would not start:
-        // a new one shows the player why.
+        // a new one, in the display mode the old one was in, shows the player
+        // why.
+        const DisplayMode mode = host->display_mode();
         host.reset();
         set_host(nullptr);
         try {
-            host = std::make_unique<SdlHost>();
+            host = std::make_unique<SdlHost>(mode);
         } catch (const StartFailure&) {
             for (const std::string& line : failure.lines) std::fprintf(stderr, "%s: %s\n", name.c_str(), line.c_str());
             return 1;

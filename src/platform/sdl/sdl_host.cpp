@@ -1,7 +1,6 @@
 #include "platform/sdl/sdl_host.hpp"
 
 #include <SDL.h>
-#include <unistd.h>
 #if defined(__linux__)
 #include <dlfcn.h>
 #include <glob.h>
@@ -390,7 +389,9 @@ void SdlHost::place_window() {
     const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
     const Uint32 flags = SDL_GetWindowFlags(window_);
     const auto as_window = [&] {
-        const int factor = mode_.scale > 0 ? mode_.scale : largest_window_factor(display);
+        // Once chosen the factor stays, and goes along at a hand-over.
+        if (mode_.window_scale == 0) mode_.window_scale = largest_window_factor(display);
+        const int factor = mode_.window_scale;
         SDL_SetWindowSize(window_, SCREEN_WIDTH * factor, SCREEN_HEIGHT * factor);
         SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
     };
@@ -524,8 +525,10 @@ void SdlHost::shutdown() {
 
 void SdlHost::exec_program(const std::string& path) {
     // The program named, with no shell in between; returns only when it
-    // could not be started, with errno telling why.
-    errno = os::exec(path, {}).code;
+    // could not be started, with errno telling why.  The display mode in
+    // force goes along, so that the other program shows the picture as this
+    // one did, whatever Alt+Enter made of it.
+    errno = os::exec(path, display_arguments(mode_)).code;
 }
 
 }  // namespace platform::sdl

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/host.hpp"
+#include "platform/options.hpp"
 #include "platform/screen.hpp"
 #include "platform/sdl/square_tone.hpp"
 
@@ -23,14 +24,6 @@ namespace platform::sdl {
 // the reason in one line and exits with status 1.
 struct StartFailure {
     std::string reason;
-};
-
-// How the picture is shown: full screen on the desktop, or a window of a
-// whole multiple of 640 x 480.  A program handing over to another passes
-// its own on, so that the hand-over does not change it.
-struct DisplayMode {
-    bool fullscreen = true;
-    int scale = 0;  // the window's factor; 0: the largest that fits the desktop
 };
 
 class SdlHost : public Host {

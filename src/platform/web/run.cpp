@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/host.hpp"
+#include "platform/services.hpp"
 #include "platform/web/page.hpp"
 #include "platform/web/web_host.hpp"
 
@@ -68,6 +69,15 @@ void run(const Program& first, std::span<const Program> programs, void (*fresh_p
             run_steps(program->first);
         } catch (const ProgramEnd& end) {
             status = end.status;
+        } catch (const HandOverFailure& failure) {
+            // A program the page does not hold: the report, as the desktop
+            // shows it, on the canvas just given back.
+            host.start_program();
+            try {
+                failure_report(failure.program, failure.lines);
+            } catch (const ProgramEnd& end) {
+                status = end.status;
+            }
         }
         host.shutdown();
         if (const auto next = host.take_hand_over()) {

@@ -1,0 +1,155 @@
+#include "platform/options.hpp"
+
+#include <cstdio>
+#include <optional>
+
+#include "platform/play_folder.hpp"
+
+#ifndef KRUXOLA_VERSION
+#error "KRUXOLA_VERSION is defined by the build"
+#endif
+
+namespace platform {
+
+namespace {
+
+CommandLine wrong(std::string error) {
+    CommandLine line;
+    line.action = CommandLine::Action::error;
+    line.error = std::move(error);
+    return line;
+}
+
+// A whole number 1..MAX_WINDOW_SCALE written in plain digits: no sign, no
+// blanks, nothing after it.
+std::optional<int> window_scale(std::string_view text) {
+    if (text.empty() || text.size() > 3) return std::nullopt;
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > MAX_WINDOW_SCALE) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, const char* const* argv) {
+    CommandLine line;
+    bool window = false;
+    bool fullscreen = false;
+    int scale = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            // Asking for help is never wrong, whatever else the line holds.
+            line.action = CommandLine::Action::help;
+            return line;
+        }
+        if (arg == "--version") {
+            line.action = CommandLine::Action::version;
+            return line;
+        }
+        if (arg == "--window") {
+            window = true;
+        } else if (arg == "--fullscreen") {
+            fullscreen = true;
+        } else if (arg == "--play-folder") {
+            line.options.play_folder = true;
+        } else if (arg == "--scale" || arg.starts_with("--scale=")) {
+            std::string_view value;
+            if (arg == "--scale") {
+                if (i + 1 >= argc) return wrong("option --scale needs a number (1 to " +
+                                                std::to_string(MAX_WINDOW_SCALE) + ")");
+                value = argv[++i];
+            } else {
+                value = arg.substr(std::string_view("--scale=").size());
+            }
+            const std::optional<int> parsed = window_scale(value);
+            if (!parsed) {
+                return wrong("--scale wants a whole number from 1 to " + std::to_string(MAX_WINDOW_SCALE) +
+                             ", not '" + std::string(value) + "'");
+            }
+            scale = *parsed;
+        } else if (arg.starts_with("-")) {
+            return wrong("unknown option '" + std::string(arg) + "'");
+        } else {
+            return wrong("unexpected argument '" + std::string(arg) + "'");
+        }
+    }
+    if (window && fullscreen) return wrong("--window and --fullscreen cannot both be given");
+    // A size asks for a window, unless full screen is asked for too: then it
+    // is the size Alt+Enter switches to.
+    line.options.display.fullscreen = fullscreen || (!window && scale == 0);
+    line.options.display.window_scale = scale;
+    return line;
+}
+
+std::string help_text(std::string_view program, std::string_view about) {
+    const std::string name(program);
+    return "Usage: " + name + " [OPTION]...\n" + std::string(about) +
+           "\n"
+           "\n"
+           "  --play-folder   play in the player's own folder, $XDG_DATA_HOME/kruxola\n"
+           "                  (~/.local/share/kruxola when XDG_DATA_HOME is not set),\n"
+           "                  made on first use; without it the settings files data.DAT\n"
+           "                  and DATa.DAT are those of the current directory\n"
+           "  --fullscreen    show the picture full screen (the default)\n"
+           "  --window        show the picture in a window\n"
+           "  --scale N       make the window N times 640 x 480 (1 to " +
+           std::to_string(MAX_WINDOW_SCALE) +
+           "); alone it\n"
+           "                  means --window, with --fullscreen it is the size that\n"
+           "                  Alt+Enter switches to\n"
+           "  --help          show this help and end\n"
+           "  --version       show the version and end\n"
+           "\n"
+           "Alt+Enter switches between full screen and a window at any time; the\n"
+           "display mode in force is kept when the game and the control-setup\n"
+           "program hand over to each other.\n";
+}
+
+std::string version_text(std::string_view program) {
+    return std::string(program) + " " KRUXOLA_VERSION "\n";
+}
+
+std::vector<std::string> display_arguments(const DisplayMode& mode) {
+    std::vector<std::string> arguments{mode.fullscreen ? "--fullscreen" : "--window"};
+    if (mode.window_scale > 0) {
+        arguments.push_back("--scale");
+        arguments.push_back(std::to_string(mode.window_scale));
+    }
+    return arguments;
+}
+
+std::optional<int> take_command_line(std::string_view program, std::string_view about, int argc,
+                                     const char* const* argv, Options& options) {
+    const std::string name(program);
+    const CommandLine line = parse_command_line(argc, argv);
+    switch (line.action) {
+        case CommandLine::Action::help:
+            std::fputs(help_text(program, about).c_str(), stdout);
+            return 0;
+        case CommandLine::Action::version:
+            std::fputs(version_text(program).c_str(), stdout);
+            return 0;
+        case CommandLine::Action::error:
+            std::fprintf(stderr, "%s: %s\nTry '%s --help' for the options.\n", name.c_str(), line.error.c_str(),
+                         name.c_str());
+            return USAGE_ERROR_STATUS;
+        case CommandLine::Action::run:
+            break;
+    }
+    if (line.options.play_folder) {
+        const std::string problem = enter_play_folder();
+        if (!problem.empty()) {
+            std::fprintf(stderr, "%s: %s\n", name.c_str(), problem.c_str());
+            return 1;
+        }
+    }
+    options = line.options;
+    return std::nullopt;
+}
+
+}  // namespace platform
