@@ -18,7 +18,12 @@ bool absolute(const char* path) { return path != nullptr && path[0] == '/'; }
 bool make_folders(const std::string& path) {
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string part = path.substr(0, slash);
+#if defined(_WIN32)
+        // Windows folders have no mode bits: they take the parent's access list.
+        if (::mkdir(part.c_str()) != 0 && errno != EEXIST) return false;
+#else
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+#endif
         if (slash == std::string::npos) break;
     }
     struct stat st {};
