@@ -21,6 +21,7 @@ test_packages=(
   xvfb x11-apps xdotool faketime openbox
   clang libclang-rt-dev
   dpkg-dev lintian desktop-file-utils appstream man-db
+  exfatprogs exfat-fuse
 )
 # The Windows build (scripts/win.sh): the cross compiler, dpkg-dev to unpack
 # SDL2's Debian source package, and this machine's compiler for the font

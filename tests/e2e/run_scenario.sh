@@ -17,7 +17,9 @@
 # whose folder the headless host takes for the one it was started from.  Exit status 0 when the scenario
 # holds, 1 when not, 77 (a skip) when Xvfb cannot start at all, or when the
 # scenario freezes the clock and faketime is not installed (E2E_FAKETIME_LIB
-# may name its libfaketime.so.1).
+# may name its libfaketime.so.1).  E2E_GAME_FOLDER names a folder for the game
+# to play in (the scenario's files are made there, and left there), such as
+# one on another file system; by default it is one of the run's own.
 set -uo pipefail
 
 scenario="$1"
@@ -90,7 +92,8 @@ headless_only="$(sed 's/#.*//' "$scenario" |
 [ -z "$headless_only" ] || fail "line ${headless_only%%:*} is for the headless host only: ${headless_only#*:}"
 
 # ---- The headless side --------------------------------------------------------
-mkdir -p "$work/expected" "$work/game"
+game_folder="${E2E_GAME_FOLDER:-$work/game}"
+mkdir -p "$work/expected" "$game_folder"
 CONTROLS_BIN="${E2E_HEADLESS_CONTROLS:-${CONTROLS_BIN:-}}" "$HEADLESS_DUMP" "$scenario" "$work/expected" || fail "the scenario does not hold on the headless host"
 steps=$(( $(find "$work/expected" -name 'step-*.pgm' | wc -l) - 1 ))
 ended_after=-1
@@ -258,7 +261,7 @@ mkfifo "$work/audio.fifo"
 cat <>"$work/audio.fifo" >"$work/audio.raw" &
 recorder_pid=$!
 
-"$E2E_TOOL" setup "$scenario" "$work/game" || fail "cannot create the scenario's files"
+"$E2E_TOOL" setup "$scenario" "$game_folder" || fail "cannot create the scenario's files"
 # A copy of the game alone in a folder: the build folder's controls.exe
 # beside the built game would otherwise answer "CONTROL SETUP" where the
 # scenario has none.
@@ -267,7 +270,7 @@ game_name="$(basename "$KRUXOLA_BIN")"
 mkdir -p "$work/bin"
 cp "$KRUXOLA_BIN" "$work/bin/$game_name"
 (
-  cd "$work/game" &&
+  cd "$game_folder" &&
     # shellcheck disable=SC2086
     SDL_DISKAUDIOFILE="$work/audio.fifo" with_clock exec "${audio_env[@]}" ${E2E_LAUNCHER:-} "$work/bin/$game_name"
 ) >"$work/game.log" 2>&1 &
@@ -367,9 +370,9 @@ while read -r verb arg; do
       wait_for_end
       ended=1
       [ "$exit_status" -eq 0 ] || fail "the program handed over to ended with status $exit_status"
-      marker="$work/game/handed-over.txt"
+      marker="$game_folder/handed-over.txt"
       [ -f "$marker" ] || fail "$arg did not run"
-      [ "$(cat "$marker")" -ef "$work/game" ] || fail "$arg ran in $(cat "$marker"), not in the game's folder"
+      [ "$(cat "$marker")" -ef "$game_folder" ] || fail "$arg ran in $(cat "$marker"), not in the game's folder"
       ;;
     tones)
       # No tone heard means something only once a tone would have begun:

@@ -72,6 +72,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -175,13 +176,18 @@ inline bool uses_controls(const Scenario& scenario) {
 }
 
 // Creates the files of the set-up directives in directory dir; the
-// control-setup program is linked from controls_program.
+// control-setup program is linked (or copied) from controls_program.
 inline void create_files(const Scenario& scenario, const std::string& dir, const std::string& controls_program) {
     for (const Directive& d : scenario.setup) {
         if (d.verb == "controls") {
             if (controls_program.empty()) throw std::runtime_error("no control-setup program was built");
             const std::string link = dir + "/controls.exe";
-            if (::symlink(controls_program.c_str(), link.c_str()) != 0) throw std::runtime_error("cannot link " + link);
+            // A folder that takes no links (FAT, exFAT) gets a copy.
+            if (::symlink(controls_program.c_str(), link.c_str()) != 0) {
+                std::error_code error;
+                std::filesystem::copy_file(controls_program, link, error);
+                if (error) throw std::runtime_error("cannot link or copy " + link + ": " + error.message());
+            }
         } else if (d.verb == "record") {
             if (d.args.size() < 2) throw std::runtime_error("record needs a file name and a record number");
             const std::string path = dir + "/" + d.args[0];
