@@ -105,6 +105,17 @@ std::string system_message(DWORD code) {
 Error error_from(DWORD code) { return Error{errno_of(code), system_message(code)}; }
 Error last_error() { return error_from(::GetLastError()); }
 
+// Reads and writes name their offset in an OVERLAPPED, and go in pieces a
+// DWORD can count.
+OVERLAPPED at_offset(std::int64_t offset) {
+    OVERLAPPED at{};
+    const auto where = static_cast<std::uint64_t>(offset);
+    at.Offset = static_cast<DWORD>(where & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(where >> 32);
+    return at;
+}
+DWORD piece_of(std::int64_t left) { return static_cast<DWORD>(std::min<std::int64_t>(left, 1 << 30)); }
+
 HANDLE handle_of(const File& file) { return reinterpret_cast<HANDLE>(file.native()); }
 File file_of(HANDLE handle) {
     return handle == INVALID_HANDLE_VALUE ? File() : File(reinterpret_cast<std::intptr_t>(handle));
@@ -347,11 +358,8 @@ std::int64_t read_at(const File& file, std::int64_t offset, char* buffer, std::i
     while (done < size) {
         // The offset goes with each read.  (On a handle opened for ordinary
         // reads Windows also moves the file position; nothing here uses it.)
-        OVERLAPPED at{};
-        const std::uint64_t where = static_cast<std::uint64_t>(offset + done);
-        at.Offset = static_cast<DWORD>(where & 0xFFFFFFFFu);
-        at.OffsetHigh = static_cast<DWORD>(where >> 32);
-        const DWORD want = static_cast<DWORD>(std::min<std::int64_t>(size - done, 1 << 30));
+        OVERLAPPED at = at_offset(offset + done);
+        const DWORD want = piece_of(size - done);
         DWORD got = 0;
         if (!::ReadFile(handle_of(file), buffer + done, want, &got, &at)) {
             const DWORD code = ::GetLastError();
@@ -430,11 +438,8 @@ int remove_stale_temporaries(const std::string& folder, const std::string& prefi
 Error write_at(const File& file, std::int64_t offset, const char* data, std::int64_t size) {
     std::int64_t done = 0;
     while (done < size) {
-        OVERLAPPED at{};
-        const std::uint64_t where = static_cast<std::uint64_t>(offset + done);
-        at.Offset = static_cast<DWORD>(where & 0xFFFFFFFFu);
-        at.OffsetHigh = static_cast<DWORD>(where >> 32);
-        const DWORD want = static_cast<DWORD>(std::min<std::int64_t>(size - done, 1 << 30));
+        OVERLAPPED at = at_offset(offset + done);
+        const DWORD want = piece_of(size - done);
         DWORD put = 0;
         if (!::WriteFile(handle_of(file), data + done, want, &put, &at)) return last_error();
         if (put == 0) return error_from(ERROR_DISK_FULL);
