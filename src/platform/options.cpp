@@ -91,8 +91,12 @@ std::string help_text(std::string_view program, std::string_view about) {
     return "Usage: " + name + " [OPTION]...\n" + std::string(about) +
            "\n"
            "\n"
+#if defined(_WIN32)
+           "  --play-folder   play in the player's own folder, %APPDATA%\\kruxola,\n"
+#else
            "  --play-folder   play in the player's own folder, $XDG_DATA_HOME/kruxola\n"
            "                  (~/.local/share/kruxola when XDG_DATA_HOME is not set),\n"
+#endif
            "                  made on first use; without it the settings files data.DAT\n"
            "                  and DATa.DAT are those of the current directory\n"
            "  --fullscreen    show the picture full screen (the default)\n"

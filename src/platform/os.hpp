@@ -109,6 +109,19 @@ Error list_folder(const std::string& folder, std::vector<std::string>& names);
 // The current folder, absolute; "." when it cannot be told.
 std::string current_folder();
 
+// Makes the folder and every missing one above it (POSIX: private to the
+// user, 0700; Windows: with the access rights of the folder above).
+// Folders that exist are left as they are; ENOTDIR when something else
+// has the name.
+Error make_folders(const std::string& path);
+
+// Makes the folder the current one.
+Error change_folder(const std::string& path);
+
+// The value of an environment variable, in UTF-8 on Windows as every name
+// here is; false when it is not set.
+bool environment(const std::string& name, std::string& value);
+
 // The user this program acts as, as FileInfo::owner gives it (POSIX: the
 // effective user id); -1 where the system has no numeric owners.
 std::int64_t user_id();

@@ -158,6 +158,30 @@ std::string current_folder() {
     return folder;
 }
 
+Error make_folders(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return last_error();
+        if (slash == std::string::npos) break;
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return last_error();
+    if (!S_ISDIR(st.st_mode)) return error_from(ENOTDIR);
+    return {};
+}
+
+Error change_folder(const std::string& path) {
+    if (::chdir(path.c_str()) != 0) return last_error();
+    return {};
+}
+
+bool environment(const std::string& name, std::string& value) {
+    const char* set = std::getenv(name.c_str());
+    if (set == nullptr) return false;
+    value = set;
+    return true;
+}
+
 std::int64_t user_id() { return static_cast<std::int64_t>(::geteuid()); }
 
 // ---- Reading --------------------------------------------------------------------

@@ -22,7 +22,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 namespace platform::os {
 
@@ -324,6 +326,34 @@ std::string current_folder() {
     if (written == 0 || written >= n) return ".";
     here.resize(written);
     return narrow(here);
+}
+
+Error make_folders(const std::string& path) {
+    const std::wstring folder = wide(path);
+    // Every folder on the way is tried; those above the last may exist, or
+    // be a drive or a share's root, or be beyond this user's rights: the
+    // last one says whether the way was open.
+    for (std::size_t at = folder.find_first_of(L"\\/", 1); at != std::wstring::npos;
+         at = folder.find_first_of(L"\\/", at + 1)) {
+        ::CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
+    }
+    if (!::CreateDirectoryW(folder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) return last_error();
+    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return last_error();
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return error_from(ERROR_DIRECTORY);
+    return {};
+}
+
+Error change_folder(const std::string& path) {
+    if (!::SetCurrentDirectoryW(wide(path).c_str())) return last_error();
+    return {};
+}
+
+bool environment(const std::string& name, std::string& value) {
+    const wchar_t* set = ::_wgetenv(wide(name).c_str());
+    if (set == nullptr) return false;
+    value = narrow(set, std::wcslen(set));
+    return true;
 }
 
 // Windows owners are security identifiers, not numbers: no file here has a

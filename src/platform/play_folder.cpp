@@ -1,11 +1,8 @@
 #include "platform/play_folder.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cctype>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include "platform/os.hpp"
 
 namespace platform {
 
@@ -13,26 +10,12 @@ namespace {
 
 bool absolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
-// mkdir -p: every missing folder on the way is made, readable by the player
-// alone.  Folders that exist are left as they are.
-bool make_folders(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string part = path.substr(0, slash);
-#if defined(_WIN32)
-        // Windows folders have no mode bits: they take the parent's access list.
-        if (::mkdir(part.c_str()) != 0 && errno != EEXIST) return false;
-#else
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-#endif
-        if (slash == std::string::npos) break;
-    }
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return false;
-    if (!S_ISDIR(st.st_mode)) {
-        errno = ENOTDIR;
-        return false;
-    }
-    return true;
+// A drive's ("C:\", "C:/") or a share's ("\\server\share") path.
+bool windows_absolute(const char* path) {
+    if (path == nullptr) return false;
+    const auto letter = static_cast<unsigned char>(path[0]);
+    if (std::isalpha(letter) && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return true;
+    return path[0] == '\\' && path[1] == '\\' && path[2] != '\0';
 }
 
 }  // namespace
@@ -52,12 +35,32 @@ std::string play_folder_path(const char* xdg_data_home, const char* home) {
     return (data_home == "/" ? "" : data_home) + "/kruxola";
 }
 
+std::string windows_play_folder_path(const char* appdata) {
+    if (!windows_absolute(appdata)) return {};
+    std::string folder = appdata;
+    // "C:\" keeps its separator; "C:\Users\me\" loses the last one.
+    while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    return folder + "kruxola";
+}
+
 std::string enter_play_folder() {
-    const std::string folder = play_folder_path(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+#if defined(_WIN32)
+    std::string appdata;
+    const std::string folder =
+        windows_play_folder_path(os::environment("APPDATA", appdata) ? appdata.c_str() : nullptr);
+    if (folder.empty()) return "no play folder: APPDATA is not set to an absolute path";
+#else
+    std::string xdg_data_home, home;
+    const bool xdg_set = os::environment("XDG_DATA_HOME", xdg_data_home);
+    const bool home_set = os::environment("HOME", home);
+    const std::string folder =
+        play_folder_path(xdg_set ? xdg_data_home.c_str() : nullptr, home_set ? home.c_str() : nullptr);
     if (folder.empty()) return "no play folder: neither XDG_DATA_HOME nor HOME is set to an absolute path";
-    if (!make_folders(folder) || ::chdir(folder.c_str()) != 0) {
-        return "cannot use the play folder " + folder + ": " + std::strerror(errno);
-    }
+#endif
+    os::Error error = os::make_folders(folder);
+    if (!error) error = os::change_folder(folder);
+    if (error) return "cannot use the play folder " + folder + ": " + error.message;
     return {};
 }
 

@@ -16,9 +16,14 @@ namespace platform {
 // variables' values, null when unset.
 std::string play_folder_path(const char* xdg_data_home, const char* home);
 
-// Makes the play folder (and the folders above it, private to the player
-// as the data home should be) when missing, and makes it the current
-// directory.  Returns an empty string, or what went wrong in one line.
+// The Windows build's: %APPDATA%\kruxola, where Windows keeps a program's
+// files for the player.  Empty when APPDATA (the argument, null when unset)
+// is no absolute path.
+std::string windows_play_folder_path(const char* appdata);
+
+// Makes the play folder of this system (and the folders above it, private
+// to the player as the data home should be) when missing, and makes it the
+// current directory.  Returns an empty string, or what went wrong in one line.
 std::string enter_play_folder();
 
 }  // namespace platform

@@ -20,6 +20,7 @@
 # may name its libfaketime.so.1).  E2E_GAME_FOLDER names a folder for the game
 # to play in (the scenario's files are made there, and left there), such as
 # one on another file system; by default it is one of the run's own.
+# E2E_GAME_ARGS, words, go on the game's command line.
 set -uo pipefail
 
 scenario="$1"
@@ -272,7 +273,7 @@ cp "$KRUXOLA_BIN" "$work/bin/$game_name"
 (
   cd "$game_folder" &&
     # shellcheck disable=SC2086
-    SDL_DISKAUDIOFILE="$work/audio.fifo" with_clock exec "${audio_env[@]}" ${E2E_LAUNCHER:-} "$work/bin/$game_name"
+    SDL_DISKAUDIOFILE="$work/audio.fifo" with_clock exec "${audio_env[@]}" ${E2E_LAUNCHER:-} "$work/bin/$game_name" ${E2E_GAME_ARGS:-}
 ) >"$work/game.log" 2>&1 &
 game_pid=$!
 

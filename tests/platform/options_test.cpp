@@ -168,6 +168,27 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"both empty", "", "", ""}),
     [](const auto& info) { return sim::case_name(info.param.what, info.index); });
 
+TEST(WindowsPlayFolderPath, IsKruxolaInTheApplicationDataFolder) {
+    const struct {
+        const char* appdata;
+        const char* expected;
+    } cases[] = {
+        {R"(C:\Users\me\AppData\Roaming)", R"(C:\Users\me\AppData\Roaming\kruxola)"},
+        {R"(C:\Users\me\AppData\Roaming\)", R"(C:\Users\me\AppData\Roaming\kruxola)"},
+        {"D:/games//", "D:/games\\kruxola"},
+        {R"(C:\)", R"(C:\kruxola)"},
+        {R"(\\server\profiles\me)", R"(\\server\profiles\me\kruxola)"},
+        {"AppData", ""},
+        {R"(C:AppData)", ""},
+        {R"(\AppData)", ""},
+        {"", ""},
+        {nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(windows_play_folder_path(c.appdata), c.expected) << (c.appdata ? c.appdata : "(unset)");
+    }
+}
+
 // Runs the test's body in a fresh temporary folder with the environment and
 // current directory put back afterwards.
 class PlayFolderEntry : public ::testing::Test {

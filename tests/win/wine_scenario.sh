@@ -8,7 +8,9 @@
 #                                   controls.exe, for the headless side)
 #
 # The zip is unpacked into a folder of its own, as a player would; the game
-# runs in the scenario's folder and finds controls.exe there.
+# runs in the scenario's folder and finds controls.exe there.  With
+# WINE_SCENARIO_PREFIX the run uses that Wine prefix (the caller makes it,
+# and looks into it afterwards) instead of one of its own.
 set -uo pipefail
 # shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -17,14 +19,14 @@ need_tools wine wineserver unzip Xvfb xdotool xwd
 zip="$(zip_file)" || exit 1
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/kruxola-wine-XXXXXX")"
-export WINEPREFIX="$work/prefix"
+export WINEPREFIX="${WINE_SCENARIO_PREFIX:-$work/prefix}"
 finish() {
   wineserver -k >/dev/null 2>&1
   rm -rf "$work"
 }
 trap finish EXIT
 
-private_prefix "$WINEPREFIX"
+[ -n "${WINE_SCENARIO_PREFIX:-}" ] || private_prefix "$WINEPREFIX"
 unzip -q "$zip" -d "$work/zip"
 # A scenario without the control-setup program has none anywhere: the game
 # would find the one beside itself.
