@@ -137,13 +137,24 @@ old_fields="$(printf '%-20s|%-5s|%-10s|%-10s' 1 1 OLDFIRST OLDSECOND)"
 problem=""
 new_count=0
 runs=40
-for i in $(seq "$runs"); do
+old_file() {
   find "$folder" -mindepth 1 -delete
   { printf '%-128s%-128s%-128s%-128s' 1 1 OLDFIRST OLDSECOND; head -c $((2 * MIB)) /dev/zero | tr '\0' 'x'; } \
     >"$folder/data.DAT"
+}
+# The kills land anywhere in a save, however long one takes on this
+# machine: up to a fifth more than a whole one.
+old_file
+started="$(date +%s%3N)"
+save_in "$folder" 2 3 NEWFIRST NEWSECOND >/dev/null 2>&1
+save_ms=$(($(date +%s%3N) - started))
+kill_window_ms=$((save_ms * 6 / 5 + 1))
+for i in $(seq "$runs"); do
+  old_file
   (cd "$folder" && exec "$SAVE_TOOL" 2 3 NEWFIRST NEWSECOND) >/dev/null 2>&1 &
   victim=$!
-  sleep "$(printf '0.%03d' $((RANDOM % 120)))"
+  delay_ms=$((RANDOM % kill_window_ms))
+  sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
   kill -KILL "$victim" 2>/dev/null
   wait "$victim" 2>/dev/null
   remount
@@ -166,7 +177,7 @@ elif [ "$new_count" -eq 0 ] || [ "$new_count" -eq "$runs" ]; then
   # Kills that all land before, or all after, the save show nothing.
   fail "$runs killed saves" "$new_count of $runs saves ended new: the kills did not land during the saves"
 else
-  pass "$runs killed saves: the one file old or new ($new_count new), no temporaries after the next save"
+  pass "$runs saves killed within ${kill_window_ms} ms: the one file old or new ($new_count new), no temporaries after the next save"
 fi
 
 # ---- 4. The game and controls.exe on the stick, into each other and back ----
