@@ -34,10 +34,13 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/kruxola-case-blind-XXXXXX")"
 stick="$work/stick"
 loop=""
 mounted=0
+# fusermount3 or fusermount, whichever FUSE this machine has; root can umount.
+unmount() {
+  fusermount3 -u "$stick" 2>/dev/null || fusermount -u "$stick" 2>/dev/null || umount "$stick"
+  mounted=0
+}
 cleanup() {
-  if [ "$mounted" -eq 1 ]; then
-    fusermount3 -u "$stick" 2>/dev/null || fusermount -u "$stick" 2>/dev/null || umount "$stick" 2>/dev/null
-  fi
+  [ "$mounted" -eq 1 ] && unmount 2>/dev/null
   [ -n "$loop" ] && losetup -d "$loop" 2>/dev/null
   rm -rf "$work"
 }
@@ -60,8 +63,7 @@ mounted=1
 # it: through FUSE a name spelled another way than the one a file was last
 # renamed to may still show the file it replaced, until the next mount.
 remount() {
-  fusermount3 -u "$stick" 2>/dev/null || fusermount -u "$stick" 2>/dev/null || umount "$stick"
-  mounted=0
+  unmount
   mount.exfat-fuse "$image" "$stick" >"$work/mount.log" 2>&1 || { log "FAIL: mount again: $(cat "$work/mount.log")"; exit 1; }
   mounted=1
 }
