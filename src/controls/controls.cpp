@@ -104,6 +104,8 @@ void save_and_play() {
     ControlsState& s = controls_state();
     s.status = save_settings(s.values);
     if (s.status.empty()) continue_at(start_game);
+    // The screen may have room for only part of it.
+    print_error_line(PROGRAM_NAME, s.status);
     redraw(draw_status);
 }
 
