@@ -40,7 +40,7 @@
 //                      that sleeps here costs nothing while the game waits.
 //   set_pointer_visible, start_tone: take effect at once and return at once.
 //   shutdown()         idempotent; the display and the speaker are given back.
-//   exec_program(path) after shutdown(); returns only on failure, errno set.
+//   exec_program(path) after shutdown(); returns only on failure, with the Error.
 // Nothing is called from more than one thread, and nothing is called before
 // set_host() or after set_host(nullptr).
 #pragma once
