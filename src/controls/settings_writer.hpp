@@ -17,8 +17,8 @@ namespace controls {
 
 // The four values as the game is to read them back.
 struct SavedValues {
-    int control_setting = 1;  // 1 or 2
-    int computer_level = 1;   // 1, 2 or 3
+    int control_setting = 1;  // data::KEYPAD_SETTING or data::MOUSE_SETTING
+    int computer_level = 1;   // 1 to data::HIGHEST_LEVEL
     std::string first_name;   // up to nine printable characters
     std::string second_name;
 };

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "controls/controls.hpp"
+#include "data/settings.hpp"
 #include "platform/screen.hpp"
 
 namespace controls {
@@ -118,7 +119,7 @@ Help help_for(int item) {
     const SavedValues& v = controls_state().values;
     switch (item) {
         case ITEM_CONTROLS:
-            if (v.control_setting == 2) return {"One player: the mouse", "Two players: first mouse, second keypad"};
+            if (v.control_setting == data::MOUSE_SETTING) return {"One player: the mouse", "Two players: first mouse, second keypad"};
             return {"One player: the keypad", "Two players: first keypad, second mouse"};
         case ITEM_LEVEL:
             return {"Levels 1 and 2: the computer blocks you", "Level 3: it also plays to win"};

@@ -50,11 +50,10 @@ constexpr int NO_ERASE_X = 320, NO_ERASE_Y = 236;
 // The box's key plan.  Only these keys are live while it is open: no
 // keypad digit or Esc reaches the game behind it, no menu key the menu.
 constexpr KeyBinding BOX_KEYS[] = {
-    {16, SHIFT_EXTENDED, SCAN_LEFT, select_yes},  // grey Left
-    {17, SHIFT_EXTENDED, SCAN_RIGHT, select_no},  // grey Right
-    {18, 0, SCAN_ENTER, confirm_choice},          // Enter
+    {LIST_KEY_1, SHIFT_EXTENDED, SCAN_LEFT, select_yes},  // grey Left
+    {LIST_KEY_2, SHIFT_EXTENDED, SCAN_RIGHT, select_no},  // grey Right
+    {LIST_KEY_3, 0, SCAN_ENTER, confirm_choice},          // Enter
 };
-constexpr int BOX_OFF_KEYS[] = {15, 19, 20, 21, 22, 23, 24};
 
 // ---- The choices ---------------------------------------------------------------
 
@@ -130,8 +129,7 @@ void run_yes_no_dialog(std::string_view title, Question question, Step on_yes, S
     open_choice() = CHOICE_NO;
 
     bind_keys(BOX_KEYS);
-    enable_keys(BOX_KEYS);
-    for (const int n : BOX_OFF_KEYS) disable_user_key(n);
+    enable_only(BOX_KEYS);
 
     for (const Fill& f : BOX) {
         set_text_colour(f.colour);

@@ -45,13 +45,10 @@ enum Item : int { ONE_PLAYER = 1, TWO_PLAYER = 2, CONTROL_SETUP = 3, EXIT_GAME =
 
 // The menu's key plan; every other user key is off while the menu waits.
 constexpr KeyBinding MENU_KEYS[] = {
-    {16, SHIFT_EXTENDED, SCAN_DOWN, menu_down},  // grey Down
-    {17, SHIFT_EXTENDED, SCAN_UP, menu_up},      // grey Up
-    {18, 0, SCAN_ENTER, menu_activate},          // Enter
+    {LIST_KEY_1, SHIFT_EXTENDED, SCAN_DOWN, menu_down},  // grey Down
+    {LIST_KEY_2, SHIFT_EXTENDED, SCAN_UP, menu_up},      // grey Up
+    {LIST_KEY_3, 0, SCAN_ENTER, menu_activate},          // Enter
 };
-constexpr int MENU_OFF_KEYS[] = {15, 19, 20, 21, 22, 23, 24};
-
-constexpr int MOUSE_SETTING = 2;
 
 const ItemFrame& frame_of(int item) { return FRAMES[static_cast<std::size_t>(item - 1)]; }
 
@@ -89,8 +86,7 @@ void menu_start() {
     mouse_function(MOUSE_RESET);
 
     bind_keys(MENU_KEYS);
-    enable_keys(MENU_KEYS);
-    for (const int n : MENU_OFF_KEYS) disable_user_key(n);
+    enable_only(MENU_KEYS);
 
     mouse_function(MOUSE_SHOW);
 
@@ -127,7 +123,7 @@ void menu_activate() {
     switch (shell_state().selected_item) {
         case ONE_PLAYER:
             game::series().mode_marker = true;
-            if (data::is_setting(data::settings().control_setting, MOUSE_SETTING)) {
+            if (data::is_setting(data::settings().control_setting, data::MOUSE_SETTING)) {
                 // Mouse play has no keypad set-up to bind Esc; bind it here
                 // so that the game can be given up.
                 solo::bind_esc_key();

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/runner.hpp"
 #include "platform/services.hpp"
 #include "support/png.hpp"
 #include "support/screen_reader.hpp"
@@ -58,7 +59,7 @@ std::size_t heap_in_use() {
     return info.uordblks + info.hblkhd;
 }
 
-struct Sim::Impl final : platform::Host {
+struct Sim::Impl final : platform::Host, platform::HostFactory {
     SimOptions options;
     Millis clock = 0;
     std::vector<ScriptedEvent> script;  // kept sorted by (at, order)
@@ -71,6 +72,8 @@ struct Sim::Impl final : platform::Host {
     std::string handed_over_dir;
     std::vector<std::string> exec_attempts;
     int display_reopened = 0;
+    bool opened = false;
+    platform::Host* front = this;  // the host the program runs on
 
     // Handshake between the test thread and the game thread.
     std::mutex mutex;
@@ -137,6 +140,16 @@ struct Sim::Impl final : platform::Host {
         throw platform::ProgramEnd{0};
     }
 
+    // ---- HostFactory: the runner asks for the one host of the test ----
+    // Asked again, after a hand-over that failed, the display is brought back.
+    platform::Host& open() override {
+        if (opened) ++display_reopened;
+        opened = true;
+        shut_down = false;
+        return *front;
+    }
+    void close() override {}
+
     // ---- script delivery ----
     bool deliver_due() {
         bool delivered = false;
@@ -195,24 +208,13 @@ struct Sim::Impl final : platform::Host {
         try {
             if (!stop) {
                 platform::set_graphics_mode();
-                platform::run_steps(first);
-            }
-        } catch (const platform::ProgramEnd& end) {
-            status = end.status;
-            finished = true;
-        } catch (const platform::HandOverFailure& failure) {
-            // What the real runner does: the display again, and the report.
-            shut_down = false;
-            ++display_reopened;
-            try {
-                platform::failure_report(failure.program, failure.lines);
-            } catch (const platform::ProgramEnd& end) {
-                status = end.status;
+                status = platform::run(platform::Program{"the program under test", first, ""}, *this);
                 finished = true;
-            } catch (const StopGame&) {
             }
         } catch (const StopGame&) {
         }
+        // The runner gave the host back; the test goes on looking at it.
+        platform::set_host(front);
         std::unique_lock lock(mutex);
         ended = finished;
         exit_status = status;
@@ -280,6 +282,13 @@ void Sim::start(platform::Step first) {
     impl_->thread = std::thread([this, first] { impl_->game_thread(first); });
     impl_->run_game();
 }
+
+void Sim::put_in_front(platform::Host& front) {
+    impl_->front = &front;
+    platform::set_host(&front);
+}
+
+platform::Host& Sim::own_host() { return *impl_; }
 
 void Sim::settle() { impl_->run_game(); }
 
