@@ -624,6 +624,17 @@ void SdlHost::shutdown() {
     SDL_Quit();
 }
 
+bool SdlHost::reopen() {
+    if (sdl_running_) return true;
+    if (window_ == nullptr) return false;
+    sdl_running_ = true;
+    // The sound device was only silenced; it opens again for the next tone.
+    close_audio();
+    repaint_ = true;
+    border_stale_ = true;
+    return true;
+}
+
 void SdlHost::exec_program(const std::string& path) {
     // The program named, with no shell in between; returns only when it
     // could not be started, with errno telling why.  The display mode in
