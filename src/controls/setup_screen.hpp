@@ -1,15 +1,13 @@
 // The control-setup screen: where everything stands and how it is drawn.
 #pragma once
 
+#include "platform/picture.hpp"
+
 namespace controls {
 
 // The highlight frame of an item, drawn like the game menu's.  A press
 // counts for the item only strictly inside it.
-struct ItemFrame {
-    int left, top, right, bottom;
-    bool holds(int x, int y) const { return x > left && x < right && y > top && y < bottom; }
-};
-ItemFrame item_frame(int item);
+platform::Frame item_frame(int item);
 // The item whose frame holds (x, y); 0 for none.
 int item_at(int x, int y);
 
@@ -22,6 +20,8 @@ constexpr int HELP_WIDTH = 44;
 constexpr int KEYS_ROW = 27;
 constexpr int STATUS_ROW = 28;
 constexpr int STATUS_WIDTH = 72;
+// A longer status wraps onto the keys row above the status row.
+constexpr int STATUS_LINES = 2;
 int item_row(int item);
 
 // The whole screen from the current state, drawn over anything.
@@ -32,7 +32,7 @@ void draw_item(int item);
 void draw_frames();
 // What the selected item does, in two lines under the list.
 void draw_help();
-// The last save's failure, or nothing.
+// The last save's failure, or nothing, with the keys line above it.
 void draw_status();
 
 }  // namespace controls

@@ -37,7 +37,7 @@ public:
     void set_pointer_visible(bool visible) override;
     void start_tone(int frequency_hz, Millis duration) override;
     void shutdown() override;
-    void exec_program(const std::string& path) override;
+    Error exec_program(const std::string& path) override;
 
     // After shutdown() for an exec that failed: takes the window up again
     // where the display server was to take it away with the exec (the end
