@@ -6,6 +6,7 @@
 #include "data/settings.hpp"
 #include "platform/flow.hpp"
 #include "platform/input.hpp"
+#include "platform/picture.hpp"
 #include "platform/screen.hpp"
 #include "platform/services.hpp"
 
@@ -17,17 +18,15 @@ using namespace platform;
 
 ControlsState g_controls;
 
-// The list's user keys; the game's own screens use the same numbers for
-// their arrows and Enter, and every other key is switched off here.
+// The list's user keys; every other key is switched off here.
 constexpr KeyBinding KEYS[] = {
-    {16, SHIFT_EXTENDED, SCAN_DOWN, select_next},    // grey Down
-    {17, SHIFT_EXTENDED, SCAN_UP, select_previous},  // grey Up
-    {18, 0, SCAN_ENTER, activate_selected},          // Enter
-    {19, SHIFT_EXTENDED, SCAN_LEFT, value_down},     // grey Left
-    {20, SHIFT_EXTENDED, SCAN_RIGHT, value_up},      // grey Right
-    {21, 0, SCAN_ESC, leave_unsaved},                // Esc
+    {LIST_KEY_1, SHIFT_EXTENDED, SCAN_DOWN, select_next},    // grey Down
+    {LIST_KEY_2, SHIFT_EXTENDED, SCAN_UP, select_previous},  // grey Up
+    {LIST_KEY_3, 0, SCAN_ENTER, activate_selected},          // Enter
+    {LIST_KEY_4, SHIFT_EXTENDED, SCAN_LEFT, value_down},     // grey Left
+    {LIST_KEY_5, SHIFT_EXTENDED, SCAN_RIGHT, value_up},      // grey Right
+    {LIST_KEY_6, 0, SCAN_ESC, leave_unsaved},                // Esc
 };
-constexpr int UNUSED_KEYS[] = {15, 22, 23, 24, 25};
 
 // What read_key gives for the keys the list also takes from the keyboard
 // queue: with Caps Lock or Num Lock switched on, or Shift held, the user
@@ -86,10 +85,10 @@ void step_value(int direction) {
     SavedValues& v = s.values;
     switch (s.selected_item) {
         case ITEM_CONTROLS:
-            v.control_setting = v.control_setting == 1 ? 2 : 1;
+            v.control_setting = v.control_setting == data::KEYPAD_SETTING ? data::MOUSE_SETTING : data::KEYPAD_SETTING;
             break;
         case ITEM_LEVEL:
-            v.computer_level = (v.computer_level - 1 + direction + 3) % 3 + 1;
+            v.computer_level = step_round(v.computer_level, direction, data::HIGHEST_LEVEL);
             break;
         default:
             return;
@@ -103,8 +102,9 @@ void step_value(int direction) {
 
 void save_and_play() {
     ControlsState& s = controls_state();
-    s.status = save_settings(s.values);
-    if (s.status.empty()) continue_at(start_game);
+    const Error failed = save_settings(s.values);
+    if (!failed) continue_at(start_game);
+    s.status = failed.message;
     redraw(draw_status);
 }
 
@@ -150,11 +150,13 @@ ControlsState& controls_state() { return g_controls; }
 SavedValues values_from_settings() {
     const data::Settings& settings = data::settings();
     SavedValues v;
-    // The game plays anything but 2 as the keypad setting, and anything
-    // but 3 without the win search; show what it will really do.
-    v.control_setting = data::is_setting(settings.control_setting, 2) ? 2 : 1;
+    // The game plays anything but the mouse setting as the keypad one, and
+    // anything but the highest level without the win search; show what it
+    // will really do.
+    v.control_setting =
+        data::is_setting(settings.control_setting, data::MOUSE_SETTING) ? data::MOUSE_SETTING : data::KEYPAD_SETTING;
     v.computer_level = 1;
-    for (int level = 2; level <= 3; ++level) {
+    for (int level = 2; level <= data::HIGHEST_LEVEL; ++level) {
         if (data::is_setting(settings.computer_level, level)) v.computer_level = level;
     }
     v.first_name = editable_name(settings.first_name);
@@ -179,8 +181,7 @@ void controls_start() {
 void controls_wait() {
     mouse_function(MOUSE_RESET);
     bind_keys(KEYS);
-    enable_keys(KEYS);
-    for (int key : UNUSED_KEYS) disable_user_key(key);
+    enable_only(KEYS);
     mouse_function(MOUSE_SHOW);
 
     MouseRegisters& regs = mouse_registers();
@@ -197,9 +198,9 @@ void controls_wait() {
     }
 }
 
-void select_next() { select_item(controls_state().selected_item % ITEM_COUNT + 1); }
+void select_next() { select_item(step_round(controls_state().selected_item, +1, ITEM_COUNT)); }
 
-void select_previous() { select_item((controls_state().selected_item + ITEM_COUNT - 2) % ITEM_COUNT + 1); }
+void select_previous() { select_item(step_round(controls_state().selected_item, -1, ITEM_COUNT)); }
 
 void activate_selected() { activate(controls_state().selected_item); }
 

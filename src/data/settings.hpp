@@ -8,11 +8,21 @@
 
 namespace data {
 
+// The control setting's values, as the control-setup program writes them.
+constexpr int KEYPAD_SETTING = 1;
+constexpr int MOUSE_SETTING = 2;
+// The computer levels run from 1 to the highest, which alone makes the
+// computer look for a winning move of its own.
+constexpr int HIGHEST_LEVEL = 3;
+constexpr int WIN_SEARCH_LEVEL = HIGHEST_LEVEL;
+
 struct Settings {
-    // 1: keypad (one-player) / first player on the keypad (two-player);
-    // 2: mouse / first player on the mouse; anything else: no layout.
+    // KEYPAD_SETTING: keypad (one-player) / first player on the keypad
+    // (two-player); MOUSE_SETTING: mouse / first player on the mouse;
+    // anything else: no layout.
     double control_setting = 0;
-    // 3 makes the computer look for a winning move of its own as well.
+    // WIN_SEARCH_LEVEL makes the computer look for a winning move of its own
+    // as well.
     double computer_level = 0;
     // Nine bytes each, shown exactly as stored (code 0 shows as a black cell).
     std::string first_name = std::string(9, '\0');

@@ -8,11 +8,13 @@
 
 #include <string>
 
+#include "game/pointer.hpp"
+
 namespace duo {
 
 // Turn record values: the control of the player whose move is awaited.
 inline constexpr const char* KEYPAD_TURN = "tipke";
-inline constexpr const char* MOUSE_TURN = "mis";
+inline constexpr const char* MOUSE_TURN = game::MOUSE_RECORD;
 
 // Draws the two-player screen, binds the game keys and continues with the
 // turn the turn record names (the first player's, when it is empty).

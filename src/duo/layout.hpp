@@ -13,11 +13,11 @@
 
 namespace duo::layout {
 
-// Setting 2 puts the first player on the mouse.  Every other value, 1 and
+// The mouse setting puts the first player on the mouse.  Every other value, 1 and
 // the 0 of a missing or empty settings file included, plays with the first
 // player on the keypad: a player who never ran the control setup still gets
 // a playable series.
-inline bool first_player_on_mouse() { return data::is_setting(duo_state().control_setting, 2); }
+inline bool first_player_on_mouse() { return data::is_setting(duo_state().control_setting, data::MOUSE_SETTING); }
 
 // The keypad player always places MARK_ONE and the mouse player MARK_TWO,
 // so the first player's mark follows the control layout.

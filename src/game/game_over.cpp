@@ -1,6 +1,7 @@
 #include "game/game_over.hpp"
 
 #include "game/board.hpp"
+#include "game/keys.hpp"
 #include "game/pointer.hpp"
 #include "platform/input.hpp"
 #include "platform/screen.hpp"
@@ -26,14 +27,14 @@ void wait_for_continue() {
     for (int i = 0; i < 4; ++i) read_key();
 
     MouseRegisters& regs = mouse_registers();
-    regs.ax = 3;
+    regs.ax = MOUSE_POSITION;
     regs.bx = 0;
     for (;;) {
         poll_events();
         if (read_key() == " ") return;
         // Right or middle button held down (alone or with the left).
         if (regs.bx >= 2) return;
-        regs.ax = 3;
+        regs.ax = MOUSE_POSITION;
         mouse_call(regs);
         // Sleep only when the next pass could not end the wait anyway.
         if (regs.bx < 2 && keyboard_queue_length() == 0) idle_wait();
@@ -41,7 +42,7 @@ void wait_for_continue() {
 }
 
 void duo_game_over() {
-    for (int n = 15; n <= 23; ++n) disable_user_key(n);
+    for (int n = FIRST_DIGIT_KEY; n <= LAST_DIGIT_KEY; ++n) disable_user_key(n);
     print_continue_prompt();
     show_pointer();
     wait_for_continue();

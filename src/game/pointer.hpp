@@ -6,6 +6,10 @@
 
 namespace game {
 
+// What both modes record once the mouse plays: the one-player control
+// marker, the two-player turn record of the mouse player.
+inline constexpr const char* MOUSE_RECORD = "mis";
+
 inline void show_pointer() { platform::mouse_function(platform::MOUSE_SHOW); }
 inline void hide_pointer() { platform::mouse_function(platform::MOUSE_HIDE); }
 

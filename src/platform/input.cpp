@@ -1,5 +1,6 @@
 #include "platform/input.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace platform {
@@ -223,6 +224,14 @@ void enable_keys(std::span<const KeyBinding> plan) {
     for (const KeyBinding& k : plan) enable_user_key(k.key);
 }
 
+void enable_only(std::span<const KeyBinding> plan) {
+    enable_keys(plan);
+    for (int n = FIRST_USER_KEY; n <= LAST_USER_KEY; ++n) {
+        const bool in_plan = std::any_of(plan.begin(), plan.end(), [n](const KeyBinding& k) { return k.key == n; });
+        if (!in_plan) disable_user_key(n);
+    }
+}
+
 void enable_user_key(int n) {
     if (!valid_key(n)) return;
     UserKey& k = key(n);
@@ -288,7 +297,7 @@ MouseRegisters& mouse_registers() { return g.registers; }
 void mouse_call(MouseRegisters& regs) {
     MouseDriver& m = g.mouse;
     switch (regs.ax) {
-        case 0: {
+        case MOUSE_RESET: {
             regs.ax = m.present ? -1 : 0;
             regs.bx = 3;
             const bool was_shown = m.counter == 0;
@@ -299,22 +308,22 @@ void mouse_call(MouseRegisters& regs) {
             if (was_shown) host().set_pointer_visible(false);
             break;
         }
-        case 1:
+        case MOUSE_SHOW:
             if (m.counter < 0) {
                 ++m.counter;
                 if (m.counter == 0) host().set_pointer_visible(true);
             }
             break;
-        case 2:
+        case MOUSE_HIDE:
             --m.counter;
             if (m.counter == -1) host().set_pointer_visible(false);
             break;
-        case 3:
+        case MOUSE_POSITION:
             regs.bx = static_cast<std::int16_t>(m.buttons_down);
             regs.cx = static_cast<std::int16_t>(m.x);
             regs.dx = static_cast<std::int16_t>(m.y);
             break;
-        case 5: {
+        case MOUSE_PRESSES: {
             const int button = regs.bx;
             regs.ax = static_cast<std::int16_t>(m.buttons_down);
             if (button < 0 || button > 2) {

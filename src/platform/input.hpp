@@ -45,6 +45,11 @@ constexpr std::array<std::uint8_t, 10> SCAN_KEYPAD = {0, 79, 80, 81, 75, 76, 77,
 constexpr int FIRST_USER_KEY = 15;
 constexpr int LAST_USER_KEY = 25;
 
+// The user keys of the list screens (the main menu, the Yes/No box, the
+// control-setup list): each plan takes them one after another from 16, in
+// the order it lists its keys.  The game keys take 15..24 (game/keys.hpp).
+enum ListKey : int { LIST_KEY_1 = 16, LIST_KEY_2, LIST_KEY_3, LIST_KEY_4, LIST_KEY_5, LIST_KEY_6 };
+
 using Handler = void (*)();
 
 void reset_keyboard_toggles();
@@ -66,6 +71,9 @@ struct KeyBinding {
 void bind_keys(std::span<const KeyBinding> plan);
 // Enables every user key of a plan, in its order.
 void enable_keys(std::span<const KeyBinding> plan);
+// Enables the plan's keys, in its order, then switches every other user key
+// off, in ascending order: a screen that hears nothing but its plan.
+void enable_only(std::span<const KeyBinding> plan);
 
 // The delivery point: runs the handler of the oldest queued user key, nested
 // in whatever called it.  Nearly free when nothing is queued: it is passed

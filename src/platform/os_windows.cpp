@@ -127,16 +127,15 @@ bool separator(char c) { return c == '\\' || c == '/'; }
 
 // ---- Looking at files ------------------------------------------------------------
 
-Error fill(HANDLE handle, FileInfo& info) {
+Result<FileInfo> info_of(HANDLE handle) {
+    FileInfo info;
     // Devices (CON, NUL, a pipe) are no files at all.
     if (::GetFileType(handle) != FILE_TYPE_DISK) {
-        info = FileInfo{};
         info.type = FileType::other;
-        return {};
+        return info;
     }
     BY_HANDLE_FILE_INFORMATION data{};
     if (!::GetFileInformationByHandle(handle, &data)) return last_error();
-    info = FileInfo{};
     info.type = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileType::directory : FileType::regular;
     info.device = data.dwVolumeSerialNumber;
     info.index = (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow;
@@ -147,7 +146,7 @@ Error fill(HANDLE handle, FileInfo& info) {
     }
     info.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
     info.links = data.nNumberOfLinks > 0 ? data.nNumberOfLinks : 1;
-    return {};
+    return info;
 }
 
 // Opens a name only to look at it: no access to its data, shared with
@@ -228,25 +227,25 @@ Error File::close() {
 
 // ---- Looking at files -----------------------------------------------------------
 
-Error file_info(const std::string& path, bool follow_links, FileInfo& info) {
+Result<FileInfo> file_info(const std::string& path, bool follow_links) {
     const HANDLE handle = open_to_look(path, follow_links);
     if (handle == INVALID_HANDLE_VALUE) return last_error();
-    Error result = fill(handle, info);
-    if (!result && !follow_links) {
+    Result<FileInfo> result = info_of(handle);
+    if (result && !follow_links) {
         // Opened without following: a link if its reparse point is one.
         FILE_ATTRIBUTE_TAG_INFO tag{};
         if (::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
             (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && is_link_tag(tag.ReparseTag)) {
-            info.type = FileType::link;
+            result->type = FileType::link;
         }
     }
     ::CloseHandle(handle);
     return result;
 }
 
-Error file_info(const File& file, FileInfo& info) { return fill(handle_of(file), info); }
+Result<FileInfo> file_info(const File& file) { return info_of(handle_of(file)); }
 
-Error resolve_links(const std::string& path, std::string& resolved) {
+Result<std::string> resolve_links(const std::string& path) {
     const HANDLE handle = open_to_look(path, true);
     if (handle == INVALID_HANDLE_VALUE) return last_error();
     std::wstring name(MAX_PATH, L'\0');
@@ -266,8 +265,7 @@ Error resolve_links(const std::string& path, std::string& resolved) {
     } else if (name.rfind(L"\\\\?\\", 0) == 0) {
         name = name.substr(4);
     }
-    resolved = narrow(name);
-    return {};
+    return narrow(name);
 }
 
 std::string folder_of(const std::string& path) {
@@ -300,13 +298,14 @@ std::string join(const std::string& folder, const std::string& name) {
     return folder + "\\" + name;
 }
 
-Error list_folder(const std::string& folder, std::vector<std::string>& names) {
-    names.clear();
+Result<std::vector<std::string>> list_folder(const std::string& folder) {
+    std::vector<std::string> names;
     WIN32_FIND_DATAW entry{};
     const HANDLE find = ::FindFirstFileW(wide(join(folder, "*")).c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE) {
         const DWORD code = ::GetLastError();
-        return code == ERROR_FILE_NOT_FOUND ? Error{} : error_from(code);
+        if (code == ERROR_FILE_NOT_FOUND) return names;
+        return error_from(code);
     }
     do {
         const std::wstring name = entry.cFileName;
@@ -315,7 +314,7 @@ Error list_folder(const std::string& folder, std::vector<std::string>& names) {
     const DWORD code = ::GetLastError();
     ::FindClose(find);
     if (code != ERROR_NO_MORE_FILES) return error_from(code);
-    return {};
+    return names;
 }
 
 std::string current_folder() {
@@ -349,11 +348,10 @@ Error change_folder(const std::string& path) {
     return {};
 }
 
-bool environment(const std::string& name, std::string& value) {
+std::optional<std::string> environment(const std::string& name) {
     const wchar_t* set = ::_wgetenv(wide(name).c_str());
-    if (set == nullptr) return false;
-    value = narrow(set, std::wcslen(set));
-    return true;
+    if (set == nullptr) return std::nullopt;
+    return narrow(set, std::wcslen(set));
 }
 
 // Windows owners are security identifiers, not numbers: no file here has a
@@ -362,15 +360,14 @@ std::int64_t user_id() { return -1; }
 
 // ---- Reading --------------------------------------------------------------------
 
-File open_for_reading(const std::string& path, Error& error) {
-    error = {};
+Result<File> open_for_reading(const std::string& path) {
     // Shared for writing and deleting too: while we read, a save elsewhere
     // may still put a new file in this one's place.  Folders open as well
     // (reading them then fails), as on POSIX.
     const HANDLE handle =
         ::CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) error = last_error();
+    if (handle == INVALID_HANDLE_VALUE) return last_error();
     return file_of(handle);
 }
 
@@ -382,8 +379,7 @@ Error create_empty(const std::string& path) {
     return {};
 }
 
-std::int64_t read_at(const File& file, std::int64_t offset, char* buffer, std::int64_t size, Error& error) {
-    error = {};
+Result<std::int64_t> read_at(const File& file, std::int64_t offset, char* buffer, std::int64_t size) {
     std::int64_t done = 0;
     while (done < size) {
         // The offset goes with each read.  (On a handle opened for ordinary
@@ -394,8 +390,7 @@ std::int64_t read_at(const File& file, std::int64_t offset, char* buffer, std::i
         if (!::ReadFile(handle_of(file), buffer + done, want, &got, &at)) {
             const DWORD code = ::GetLastError();
             if (code == ERROR_HANDLE_EOF) break;
-            error = error_from(code);
-            return -1;
+            return error_from(code);
         }
         if (got == 0) break;
         done += got;
@@ -405,8 +400,7 @@ std::int64_t read_at(const File& file, std::int64_t offset, char* buffer, std::i
 
 // ---- Writing safely -------------------------------------------------------------
 
-File create_temporary(const std::string& folder, const std::string& prefix, std::string& path, Error& error) {
-    error = {};
+Result<Temporary> create_temporary(const std::string& folder, const std::string& prefix) {
     static constexpr char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     LARGE_INTEGER counter{};
     ::QueryPerformanceCounter(&counter);
@@ -428,18 +422,11 @@ File create_temporary(const std::string& folder, const std::string& prefix, std:
         // included) can remove it, and the handle goes when we die.
         const HANDLE handle = ::CreateFileW(wide(candidate).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                                             nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle != INVALID_HANDLE_VALUE) {
-            path = candidate;
-            return file_of(handle);
-        }
+        if (handle != INVALID_HANDLE_VALUE) return Temporary{file_of(handle), candidate};
         const DWORD code = ::GetLastError();
-        if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-            error = error_from(code);
-            return File();
-        }
+        if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return error_from(code);
     }
-    error = error_from(ERROR_FILE_EXISTS);
-    return File();
+    return error_from(ERROR_FILE_EXISTS);
 }
 
 int remove_stale_temporaries(const std::string& folder, const std::string& prefix) {
@@ -484,13 +471,12 @@ Error copy_range(const File& from, const File& to, std::int64_t offset, std::int
     std::vector<char> buffer(COPY_PIECE);
     const std::int64_t end = offset + length;
     while (offset < end) {
-        Error error;
         const std::int64_t want = std::min<std::int64_t>(COPY_PIECE, end - offset);
-        const std::int64_t n = read_at(from, offset, buffer.data(), want, error);
-        if (n < 0) return error;
-        if (n == 0) return {};  // the file became shorter while we copied
-        if (Error e = write_at(to, offset, buffer.data(), n)) return e;
-        offset += n;
+        const Result<std::int64_t> n = read_at(from, offset, buffer.data(), want);
+        if (!n) return n.error();
+        if (*n == 0) return {};  // the file became shorter while we copied
+        if (Error e = write_at(to, offset, buffer.data(), *n)) return e;
+        offset += *n;
     }
     return {};
 }
@@ -625,16 +611,15 @@ std::string executable_path() {
         name.resize(name.size() * 2);
     }
     const std::string path = narrow(name);
-    std::string resolved;
-    if (!resolve_links(path, resolved)) return resolved;
-    return path;
+    const Result<std::string> resolved = resolve_links(path);
+    return resolved ? *resolved : path;
 }
 
 bool runnable(const std::string& path) {
     const std::string program = program_file(path);
     if (!ends_with_ignoring_case(program, ".exe") && !ends_with_ignoring_case(program, ".com")) return false;
-    FileInfo info;
-    return !file_info(program, true, info) && info.type == FileType::regular;
+    const Result<FileInfo> info = file_info(program, true);
+    return info && info->type == FileType::regular;
 }
 
 Error exec(const std::string& path, const std::vector<std::string>& arguments) {

@@ -123,14 +123,13 @@ RecordFile open_record_file(std::string_view name) {
     const std::string path(name);
     // The settings files are only ever read, and a FIFO of that name must
     // not hang the program: open_for_reading never waits.
-    os::Error error;
-    os::File file = os::open_for_reading(path, error);
-    if (!file.is_open() && error.code == ENOENT) {
+    os::Result<os::File> file = os::open_for_reading(path);
+    if (!file && file.error().code == ENOENT) {
         os::create_empty(path);
-        file = os::open_for_reading(path, error);
+        file = os::open_for_reading(path);
     }
     RecordFile record;
-    record.file = std::move(file);
+    if (file) record.file = std::move(*file);
     return record;
 }
 
@@ -140,8 +139,7 @@ std::string read_record(const RecordFile& file, int record, int width) {
     if (!file.file.is_open() || record < 1) return field;
     const std::int64_t offset = static_cast<std::int64_t>(record - 1) * RECORD_LENGTH;
     // End of file, a directory, or a read error: the rest stays code 0.
-    os::Error error;
-    os::read_at(file.file, offset, field.data(), static_cast<std::int64_t>(field.size()), error);
+    os::read_at(file.file, offset, field.data(), static_cast<std::int64_t>(field.size()));
     return field;
 }
 
@@ -272,11 +270,11 @@ void hand_over(std::string_view program, const std::string& path, std::string_vi
     for (int i = 0; i < 16; ++i) host().pump();
 
     host().shutdown();
-    host().exec_program(path);
+    const Error failed = host().exec_program(path);
     // Still here: the window is gone, and the runner brings it back for the
     // report.
-    const int error = errno;
-    throw HandOverFailure{std::string(program), {"Cannot start " + std::string(shown) + ": " + why_not_started(error)}};
+    throw HandOverFailure{std::string(program),
+                          {"Cannot start " + std::string(shown) + ": " + why_not_started(failed.code)}};
 }
 
 void run_program(std::string_view name) {
@@ -285,8 +283,8 @@ void run_program(std::string_view name) {
     std::string found;
     std::string unrunnable;  // the first file of that name that cannot be run
     for (const std::string& place : places) {
-        os::FileInfo info;
-        if (os::file_info(place, true, info) || info.type != os::FileType::regular) continue;
+        const os::Result<os::FileInfo> info = os::file_info(place, true);
+        if (!info || info->type != os::FileType::regular) continue;
         if (os::runnable(place)) {
             found = place;
             break;

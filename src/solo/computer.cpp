@@ -69,7 +69,7 @@ void settle_completed_line() {
     continue_at(solo_game_over);
 }
 
-bool playing_with_mouse() { return solo_state().control_marker == MOUSE_CONTROL; }
+bool playing_with_mouse() { return solo_state().control_marker == game::MOUSE_RECORD; }
 
 }  // namespace
 
@@ -84,7 +84,7 @@ void computer_turn() {
     random_cell();
     game::counted_pause();
     block_scan();
-    if (data::is_setting(data::settings().computer_level, 3)) win_scan();
+    if (data::is_setting(data::settings().computer_level, data::WIN_SEARCH_LEVEL)) win_scan();
     place_computer_mark();
 
     settle_completed_line();

@@ -44,7 +44,7 @@ void solo_mouse_loop() {
         const int c = game::cell_at(x, y);
         if (c == 0 || game::series().board.cell[static_cast<std::size_t>(c)] != EMPTY) continue;
 
-        solo_state().control_marker = MOUSE_CONTROL;
+        solo_state().control_marker = game::MOUSE_RECORD;
         game::hide_pointer();
         human_move(game::digit_of_cell(c));
     }

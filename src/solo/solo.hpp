@@ -43,13 +43,10 @@ void block_scan();
 void win_scan();
 void place_computer_mark();
 
-// What the mouse loop sets once the human plays with the mouse.
-inline constexpr const char* MOUSE_CONTROL = "mis";
-
 struct SoloState {
     // Set while a one-player series is played with the mouse.
     bool solo_mouse_flag = false;
-    // "mis" once a mouse press has placed a cross; never cleared.
+    // game::MOUSE_RECORD once a mouse press has placed a cross; never cleared.
     std::string control_marker;
     // Keypad digit of the cell the computer will mark.
     int target_digit = 0;

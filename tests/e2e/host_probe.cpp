@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<ProbeHost> host;
     try {
         host = std::make_unique<ProbeHost>(presses);
-    } catch (const platform::sdl::StartFailure& failure) {
+    } catch (const platform::StartFailure& failure) {
         std::fprintf(stderr, "host_probe: %s\n", failure.reason.c_str());
         return 1;
     }

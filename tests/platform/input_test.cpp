@@ -208,6 +208,34 @@ TEST_F(InputTest, DisableDropsAQueuedEventAndItsPendingPress) {
     EXPECT_TRUE(calls_.empty());
 }
 
+TEST_F(InputTest, EnableOnlyLeavesThePlanOnAndEveryOtherKeyOffWithItsPressesDropped) {
+    // A screen behind: every user key on, two of them with a queued press.
+    for (int n = FIRST_USER_KEY; n <= LAST_USER_KEY; ++n) {
+        define_user_key(n, 0, static_cast<std::uint8_t>(0x10 + n - FIRST_USER_KEY));
+        bind_user_key(n, +[] { calls_.push_back("behind"); });
+        enable_user_key(n);
+    }
+    press(0x10);  // user key 15
+    press(0x1A);  // user key 25, the last
+    // The new screen's plan, listed out of order.
+    constexpr KeyBinding PLAN[] = {
+        {LIST_KEY_3, SHIFT_EXTENDED, SCAN_DOWN, +[] { calls_.push_back("plan"); }},
+        {LIST_KEY_1, SHIFT_EXTENDED, SCAN_UP, +[] { calls_.push_back("plan"); }},
+    };
+    bind_keys(PLAN);
+    enable_only(PLAN);
+    for (int n = FIRST_USER_KEY; n <= LAST_USER_KEY; ++n) {
+        const bool in_plan = n == LIST_KEY_1 || n == LIST_KEY_3;
+        EXPECT_EQ(user_key(n).state, in_plan ? TrapState::on : TrapState::off) << "user key " << n;
+        EXPECT_FALSE(user_key(n).queued) << "user key " << n;
+    }
+    poll_events();
+    EXPECT_TRUE(calls_.empty());
+    press(SCAN_DOWN, true);
+    poll_events();
+    EXPECT_EQ(calls_, std::vector<std::string>{"plan"});
+}
+
 TEST_F(InputTest, PressOfAKeyThatIsOffIsReadLaterByReadKey) {
     define_user_key(24, 0, 1);
     bind_user_key(24, +[] { calls_.push_back("esc"); });

@@ -109,7 +109,7 @@ public:
         inner_.start_tone(frequency_hz, duration);
     }
     void shutdown() override { inner_.shutdown(); }
-    void exec_program(const std::string& path) override { inner_.exec_program(path); }
+    platform::Error exec_program(const std::string& path) override { return inner_.exec_program(path); }
 
 private:
     platform::Host& inner_;
@@ -123,8 +123,8 @@ class CheckedRun {
 public:
     explicit CheckedRun(Checker& checker, sim::SimOptions options = {})
         : checker_(checker), sim_(std::make_unique<sim::Sim>(options)) {
-        host_ = std::make_unique<CheckingHost>(platform::host(), checker_);
-        platform::set_host(host_.get());
+        host_ = std::make_unique<CheckingHost>(sim_->own_host(), checker_);
+        sim_->put_in_front(*host_);
         checker_.new_run();
     }
     ~CheckedRun() {

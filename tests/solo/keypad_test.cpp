@@ -6,6 +6,7 @@
 #include "game/announce.hpp"
 #include "game/board.hpp"
 #include "game/game_test_support.hpp"
+#include "game/pointer.hpp"
 #include "platform/input.hpp"
 #include "solo/solo.hpp"
 #include "solo/solo_test_support.hpp"
@@ -266,7 +267,7 @@ TEST(SoloGameOverTest, TheRightButtonContinuesTheLeftDoesNot) {
 TEST(SoloKeypadTest, AKeypadSeriesAfterAMouseSeriesStaysOnTheKeypad) {
     sim::Sim s;
     // What an earlier mouse series of the same run leaves behind.
-    solo::solo_state().control_marker = solo::MOUSE_CONTROL;
+    solo::solo_state().control_marker = game::MOUSE_RECORD;
     solo_test::start(s, {});
     s.keypad(5);
     s.settle();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <array>
 #include <condition_variable>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/runner.hpp"
 #include "platform/services.hpp"
 #include "support/png.hpp"
 #include "support/screen_reader.hpp"
@@ -58,7 +60,7 @@ std::size_t heap_in_use() {
     return info.uordblks + info.hblkhd;
 }
 
-struct Sim::Impl final : platform::Host {
+struct Sim::Impl final : platform::Host, platform::HostFactory {
     SimOptions options;
     Millis clock = 0;
     std::vector<ScriptedEvent> script;  // kept sorted by (at, order)
@@ -71,6 +73,8 @@ struct Sim::Impl final : platform::Host {
     std::string handed_over_dir;
     std::vector<std::string> exec_attempts;
     int display_reopened = 0;
+    bool opened = false;
+    platform::Host* front = this;  // the host the program runs on
 
     // Handshake between the test thread and the game thread.
     std::mutex mutex;
@@ -124,18 +128,25 @@ struct Sim::Impl final : platform::Host {
 
     void shutdown() override { shut_down = true; }
 
-    void exec_program(const std::string& path) override {
+    platform::Error exec_program(const std::string& path) override {
         exec_attempts.push_back(path);
-        if (options.exec_error != 0) {
-            errno = options.exec_error;
-            return;
-        }
+        if (options.exec_error != 0) return platform::Error{options.exec_error, std::strerror(options.exec_error)};
         handed_over = path;
         std::error_code ec;
         handed_over_dir = std::filesystem::current_path(ec).string();
         // The program is replaced: nothing of it runs any more.
         throw platform::ProgramEnd{0};
     }
+
+    // ---- HostFactory: the runner asks for the one host of the test ----
+    // Asked again, after a hand-over that failed, the display is brought back.
+    platform::Host& open() override {
+        if (opened) ++display_reopened;
+        opened = true;
+        shut_down = false;
+        return *front;
+    }
+    void close() override {}
 
     // ---- script delivery ----
     bool deliver_due() {
@@ -195,24 +206,13 @@ struct Sim::Impl final : platform::Host {
         try {
             if (!stop) {
                 platform::set_graphics_mode();
-                platform::run_steps(first);
-            }
-        } catch (const platform::ProgramEnd& end) {
-            status = end.status;
-            finished = true;
-        } catch (const platform::HandOverFailure& failure) {
-            // What the real runner does: the display again, and the report.
-            shut_down = false;
-            ++display_reopened;
-            try {
-                platform::failure_report(failure.program, failure.lines);
-            } catch (const platform::ProgramEnd& end) {
-                status = end.status;
+                status = platform::run(platform::Program{"the program under test", first, ""}, *this);
                 finished = true;
-            } catch (const StopGame&) {
             }
         } catch (const StopGame&) {
         }
+        // The runner gave the host back; the test goes on looking at it.
+        platform::set_host(front);
         std::unique_lock lock(mutex);
         ended = finished;
         exit_status = status;
@@ -280,6 +280,13 @@ void Sim::start(platform::Step first) {
     impl_->thread = std::thread([this, first] { impl_->game_thread(first); });
     impl_->run_game();
 }
+
+void Sim::put_in_front(platform::Host& front) {
+    impl_->front = &front;
+    platform::set_host(&front);
+}
+
+platform::Host& Sim::own_host() { return *impl_; }
 
 void Sim::settle() { impl_->run_game(); }
 

@@ -64,6 +64,11 @@ public:
     // Runs set_graphics_mode and then the trampoline from first on the game
     // thread, and settles.
     void start(platform::Step first);
+    // The program runs on front instead, a host that passes the calls on to
+    // this Sim's own one (own_host()), checking them on the way.  Before
+    // start().
+    void put_in_front(platform::Host& front);
+    platform::Host& own_host();
     // Lets the program run until it is idle or has ended.
     void settle();
     // Lets virtual time pass (the program runs and waits meanwhile), then settles.

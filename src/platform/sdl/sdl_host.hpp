@@ -10,6 +10,7 @@
 
 #include "platform/host.hpp"
 #include "platform/options.hpp"
+#include "platform/runner.hpp"
 #include "platform/screen.hpp"
 #include "platform/sdl/square_tone.hpp"
 
@@ -19,12 +20,6 @@ struct SDL_Texture;
 union SDL_Event;
 
 namespace platform::sdl {
-
-// The host could not be started (no display, no renderer).  main() reports
-// the reason in one line and exits with status 1.
-struct StartFailure {
-    std::string reason;
-};
 
 class SdlHost : public Host {
 public:
@@ -42,7 +37,7 @@ public:
     void set_pointer_visible(bool visible) override;
     void start_tone(int frequency_hz, Millis duration) override;
     void shutdown() override;
-    void exec_program(const std::string& path) override;
+    Error exec_program(const std::string& path) override;
 
     // Shows the surface now if it changed since it was last shown, or if
     // the window needs repainting.

@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/host.hpp"
-#include "platform/services.hpp"
 #include "platform/web/page.hpp"
 #include "platform/web/web_host.hpp"
 
@@ -47,6 +45,18 @@ void place_program_files() {
     }
 }
 
+// The one canvas of the page, started afresh for every program and for a
+// failure report, as a new process would find the machine.
+struct CanvasHosts final : HostFactory {
+    WebHost host{&held};
+
+    Host& open() override {
+        host.start_program();
+        return host;
+    }
+    void close() override {}
+};
+
 }  // namespace
 
 void run(const Program& first, std::span<const Program> programs, void (*fresh_process)()) {
@@ -58,29 +68,12 @@ void run(const Program& first, std::span<const Program> programs, void (*fresh_p
     }
     place_program_files();
 
-    WebHost host(&held);
-    set_host(&host);
+    CanvasHosts hosts;
     const Program* program = &first;
     for (;;) {
         fresh_process();
-        host.start_program();
-        int status = 0;
-        try {
-            run_steps(program->first);
-        } catch (const ProgramEnd& end) {
-            status = end.status;
-        } catch (const HandOverFailure& failure) {
-            // A program the page does not hold: the report, as the desktop
-            // shows it, on the canvas just given back.
-            host.start_program();
-            try {
-                failure_report(failure.program, failure.lines);
-            } catch (const ProgramEnd& end) {
-                status = end.status;
-            }
-        }
-        host.shutdown();
-        if (const auto next = host.take_hand_over()) {
+        const int status = platform::run(*program, hosts);
+        if (const auto next = hosts.host.take_hand_over()) {
             program = find(*next);
             continue;
         }
