@@ -259,6 +259,9 @@ async function fullscreen(browser, url) {
   await page.keyboard.press('Enter');
   await page.keyboard.up('AltLeft');
   await until(false, 'Alt+Enter again');
+  // The window's own change outlasts the page's event by a moment, and
+  // WebKit refuses a request made meanwhile, as it would a player's.
+  await b.sleep(500);
   await page.click('#fullscreen');
   await until(true, 'the full-screen button');
   await page.evaluate(() => document.exitFullscreen());

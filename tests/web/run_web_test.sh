@@ -17,12 +17,16 @@ engine="${1:?usage: run_web_test.sh ENGINE SCRIPT ARGS...}"
 shift
 need_tools node
 case "$engine" in
-    chromium) { [ -x /usr/bin/chromium ] || [ -n "${CHROMIUM:-}" ]; } || skip_or_fail "chromium is not installed" ;;
-    firefox) { [ -x /usr/bin/firefox-esr ] || [ -n "${FIREFOX:-}" ]; } || skip_or_fail "firefox-esr is not installed" ;;
-    webkit)
-        { [ -x /usr/bin/WebKitWebDriver ] || [ -n "${WEBKIT_DRIVER:-}" ]; } || skip_or_fail "webkit2gtk-driver is not installed"
-        need_tools Xvfb ;;
-    *) echo "unknown engine $engine (chromium, firefox, webkit)" >&2; exit 2 ;;
+chromium) { [ -x /usr/bin/chromium ] || [ -n "${CHROMIUM:-}" ]; } || skip_or_fail "chromium is not installed" ;;
+firefox) { [ -x /usr/bin/firefox-esr ] || [ -n "${FIREFOX:-}" ]; } || skip_or_fail "firefox-esr is not installed" ;;
+webkit)
+    { [ -x /usr/bin/WebKitWebDriver ] || [ -n "${WEBKIT_DRIVER:-}" ]; } || skip_or_fail "webkit2gtk-driver is not installed"
+    need_tools Xvfb
+    ;;
+*)
+    echo "unknown engine $engine (chromium, firefox, webkit)" >&2
+    exit 2
+    ;;
 esac
 [ -s "$WEB_DIR/kruxola.wasm" ] || skip_or_fail "no web build in $WEB_DIR (emscripten missing?)"
 [ -d "$here/node_modules/puppeteer-core" ] || skip_or_fail "the npm packages are not installed (tests/web/setup.sh)"
