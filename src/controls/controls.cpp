@@ -105,6 +105,8 @@ void save_and_play() {
     const Error failed = save_settings(s.values);
     if (!failed) continue_at(start_game);
     s.status = failed.message;
+    // The screen may have room for only part of it.
+    print_error_line(PROGRAM_NAME, s.status);
     redraw(draw_status);
 }
 

@@ -69,6 +69,8 @@ SavedValues values_from_settings();
 // <prefix>/libexec/kruxola, in <prefix>/bin (or games: an installed copy),
 // then in the current directory.
 constexpr const char* GAME_PROGRAM = "kruxola";
+// This program's own name, before each line it writes to standard error.
+constexpr const char* PROGRAM_NAME = "controls.exe";
 std::vector<std::string> game_places();
 // The first of them that can be run; the empty text when none can.
 std::string find_game();

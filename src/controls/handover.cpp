@@ -21,8 +21,6 @@ namespace {
 
 using namespace platform;
 
-constexpr const char* PROGRAM_NAME = "controls.exe";
-
 // The directory this program was started from, with links resolved: the
 // game's folder usually holds only a link to us, and the game itself lies
 // beside the file that link points to.

@@ -12,6 +12,7 @@
 #include "platform/flow.hpp"
 #include "platform/host.hpp"
 #include "platform/input.hpp"
+#include "platform/mix.hpp"
 #include "platform/os.hpp"
 #include "platform/screen.hpp"
 
@@ -30,13 +31,6 @@ struct ServicesState {
 };
 
 ServicesState g;
-
-std::uint64_t splitmix64(std::uint64_t& x) {
-    std::uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-}
 
 std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 
@@ -93,10 +87,14 @@ std::vector<std::string> wrap_lines(const std::vector<std::string>& lines, std::
     return out;
 }
 
+void print_error_line(std::string_view program, std::string_view line) {
+    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(program.size()), program.data(), static_cast<int>(line.size()),
+                 line.data());
+}
+
 void failure_report(std::string_view program, const std::vector<std::string>& lines) {
     constexpr std::string_view LAST_LINE = "Hit any key to return to system";
-    const std::string name(program);
-    for (const std::string& line : lines) std::fprintf(stderr, "%s: %s\n", name.c_str(), line.c_str());
+    for (const std::string& line : lines) print_error_line(program, line);
     std::fprintf(stderr, "%s\n", std::string(LAST_LINE).c_str());
     // The report stays on the screen until a key is pressed.  Whatever does
     // not fit above the last line is on standard error.
