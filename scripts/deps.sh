@@ -38,9 +38,10 @@ web_packages=(
     build-essential cmake zlib1g-dev console-data
     emscripten nodejs
 )
-# The browser tests on top of that (their npm packages: tests/web/setup.sh).
+# The browser tests on top of that, in three engines (their npm packages:
+# tests/web/setup.sh); WebKit's driver runs its MiniBrowser under Xvfb.
 web_test_packages=(
-    chromium
+    chromium firefox-esr webkit2gtk-driver
 )
 
 case "$task" in
