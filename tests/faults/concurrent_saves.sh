@@ -60,16 +60,16 @@ for ((round = 1; round <= ROUNDS; round++)); do
     sleep "$(printf '0.%03d' "$offset_ms")"
     (cd "$shared" && exec "$SAVE_TOOL" "${save_b[@]}") >"$work/out-b" 2>&1 &
     second=$!
+    declare -A status=()
     wait "$first"
-    status_a=$?
+    status[a]=$?
     wait "$second"
-    status_b=$?
+    status[b]=$?
 
     settings="$(whose "$shared/data.DAT")"
     names="$(whose "$shared/DATa.DAT")"
     for side in a b; do
-        status_var="status_$side"
-        [ "${!status_var}" -eq 0 ] && continue
+        [ "${status[$side]}" -eq 0 ] && continue
         not_saved=$((not_saved + 1))
         log "round $round (+$offset_ms ms), save $side: $(cat "$work/out-$side")"
         if [ "$settings" = "$side" ] || [ "$names" = "$side" ]; then
@@ -84,15 +84,24 @@ for ((round = 1; round <= ROUNDS; round++)); do
     else
         wins_b=$((wins_b + 1))
     fi
-    extra="$(cd "$shared" && ls -A | grep -vxF -e data.DAT -e DATa.DAT)"
-    if [ -n "$extra" ]; then
+    extra=()
+    for file in "$shared"/* "$shared"/.[!.]*; do
+        [ -e "$file" ] || continue
+        case "$(basename "$file")" in
+        data.DAT | DATa.DAT) ;;
+        *) extra+=("$file") ;;
+        esac
+    done
+    if [ ${#extra[@]} -gt 0 ]; then
         left_over=$((left_over + 1))
-        log "round $round: left beside the files: $extra"
-        (cd "$shared" && ls -A | grep -vxF -e data.DAT -e DATa.DAT | xargs -r rm -f)
+        log "round $round: left beside the files: ${extra[*]}"
+        rm -f "${extra[@]}"
     fi
 done
 
 log "$ROUNDS rounds: the first save's files stayed in $wins_a, the second's in $wins_b;" \
     "$not_saved \"Not saved\" ($not_saved_after_change after a change), $mixed mixed, $left_over with temporaries left"
-[ "$not_saved" -eq 0 ] && [ "$mixed" -eq 0 ] && [ "$left_over" -eq 0 ] || fail "concurrent saves went wrong (above)"
+if [ "$not_saved" -ne 0 ] || [ "$mixed" -ne 0 ] || [ "$left_over" -ne 0 ]; then
+    fail "concurrent saves went wrong (above)"
+fi
 log "every save of every pair saved, and the files were always one save's whole"
