@@ -1,5 +1,6 @@
 // The operating system underneath, on Linux and other POSIX systems.
 #include "platform/os.hpp"
+#include "platform/os_temporary.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -45,12 +46,6 @@ FileInfo info_of(const struct stat& st) {
     info.links = static_cast<std::int64_t>(st.st_nlink);
     return info;
 }
-
-// The letters mkstemp puts in place of XXXXXX.
-bool temporary_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-constexpr std::size_t TEMPORARY_LETTERS = 6;
 
 // Large enough to copy quickly, small enough that the copy's memory does
 // not matter.
@@ -217,14 +212,20 @@ Result<std::int64_t> read_at(const File& file, std::int64_t offset, char* buffer
 // ---- Writing safely -------------------------------------------------------------
 
 Result<Temporary> create_temporary(const std::string& folder, const std::string& prefix) {
-    std::string pattern = join(folder, prefix + "XXXXXX");
-    // mkostemp creates the file 0600 and never opens an existing one.
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return last_error();
-    // The lock tells a tidying save in another process that this one is
-    // still being written.  It goes with the descriptor, even when we die.
-    ::flock(fd, LOCK_EX | LOCK_NB);
-    return Temporary{File(fd), pattern};
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const std::uint64_t seed = (static_cast<std::uint64_t>(now.tv_sec) << 30) ^ static_cast<std::uint64_t>(now.tv_nsec) ^
+                               (static_cast<std::uint64_t>(::getpid()) << 40);
+    return create_under_fresh_name(folder, prefix, seed, [](const std::string& path) -> Result<File> {
+        // O_EXCL never opens a file that existed (nor follows a link of that
+        // name); 0600, private until the save gives it its final mode.
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) return last_error();
+        // The lock tells a tidying save in another process that this one is
+        // still being written.  It goes with the descriptor, even when we die.
+        ::flock(fd, LOCK_EX | LOCK_NB);
+        return File(fd);
+    });
 }
 
 int remove_stale_temporaries(const std::string& folder, const std::string& prefix) {
@@ -232,10 +233,7 @@ int remove_stale_temporaries(const std::string& folder, const std::string& prefi
     if (!names) return 0;
     int removed = 0;
     for (const std::string& name : *names) {
-        if (name.size() != prefix.size() + TEMPORARY_LETTERS || name.compare(0, prefix.size(), prefix) != 0) continue;
-        bool letters = true;
-        for (std::size_t i = prefix.size(); i < name.size(); ++i) letters = letters && temporary_letter(name[i]);
-        if (!letters) continue;
+        if (!is_temporary_name(name, prefix)) continue;
         const std::string path = join(folder, name);
         // O_NOFOLLOW: a link of that name is not ours.
         const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
