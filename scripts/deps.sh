@@ -18,7 +18,7 @@ play_packages=(
 test_packages=(
     libx11-dev libxtst-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb x11-apps xdotool faketime openbox
+    xvfb x11-apps x11-utils xauth xdotool faketime openbox
     clang libclang-rt-dev
     dpkg-dev lintian desktop-file-utils appstream man-db
     exfatprogs exfat-fuse
@@ -38,9 +38,10 @@ web_packages=(
     build-essential cmake zlib1g-dev console-data
     emscripten nodejs
 )
-# The browser tests on top of that (their npm packages: tests/web/setup.sh).
+# The browser tests on top of that, in three engines (their npm packages:
+# tests/web/setup.sh); WebKit's driver runs its MiniBrowser under Xvfb.
 web_test_packages=(
-    chromium
+    chromium firefox-esr webkit2gtk-driver
 )
 
 case "$task" in

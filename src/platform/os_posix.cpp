@@ -1,5 +1,6 @@
 // The operating system underneath, on Linux and other POSIX systems.
 #include "platform/os.hpp"
+#include "platform/os_temporary.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -45,12 +46,6 @@ FileInfo info_of(const struct stat& st) {
     info.links = static_cast<std::int64_t>(st.st_nlink);
     return info;
 }
-
-// The letters mkstemp puts in place of XXXXXX.
-bool temporary_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-constexpr std::size_t TEMPORARY_LETTERS = 6;
 
 // Large enough to copy quickly, small enough that the copy's memory does
 // not matter.
@@ -217,14 +212,20 @@ Result<std::int64_t> read_at(const File& file, std::int64_t offset, char* buffer
 // ---- Writing safely -------------------------------------------------------------
 
 Result<Temporary> create_temporary(const std::string& folder, const std::string& prefix) {
-    std::string pattern = join(folder, prefix + "XXXXXX");
-    // mkostemp creates the file 0600 and never opens an existing one.
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return last_error();
-    // The lock tells a tidying save in another process that this one is
-    // still being written.  It goes with the descriptor, even when we die.
-    ::flock(fd, LOCK_EX | LOCK_NB);
-    return Temporary{File(fd), pattern};
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const std::uint64_t seed = (static_cast<std::uint64_t>(now.tv_sec) << 30) ^ static_cast<std::uint64_t>(now.tv_nsec) ^
+                               (static_cast<std::uint64_t>(::getpid()) << 40);
+    return create_under_fresh_name(folder, prefix, seed, [](const std::string& path) -> Result<File> {
+        // O_EXCL never opens a file that existed (nor follows a link of that
+        // name); 0600, private until the save gives it its final mode.
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) return last_error();
+        // The lock tells a tidying save in another process that this one is
+        // still being written.  It goes with the descriptor, even when we die.
+        ::flock(fd, LOCK_EX | LOCK_NB);
+        return File(fd);
+    });
 }
 
 int remove_stale_temporaries(const std::string& folder, const std::string& prefix) {
@@ -232,10 +233,7 @@ int remove_stale_temporaries(const std::string& folder, const std::string& prefi
     if (!names) return 0;
     int removed = 0;
     for (const std::string& name : *names) {
-        if (name.size() != prefix.size() + TEMPORARY_LETTERS || name.compare(0, prefix.size(), prefix) != 0) continue;
-        bool letters = true;
-        for (std::size_t i = prefix.size(); i < name.size(); ++i) letters = letters && temporary_letter(name[i]);
-        if (!letters) continue;
+        if (!is_temporary_name(name, prefix)) continue;
         const std::string path = join(folder, name);
         // O_NOFOLLOW: a link of that name is not ours.
         const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
@@ -343,9 +341,41 @@ Error flush_folder(const std::string& folder) {
     return result;
 }
 
-Error replace(const std::string& from, const std::string& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0) return last_error();
+Error replace(const Temporary& from, const std::string& to) {
+    // By name: the descriptor, and with it the lock, stays ours until the
+    // caller closes it, and by then the temporary's name is gone.
+    if (::rename(from.path.c_str(), to.c_str()) != 0) return last_error();
     return {};
+}
+
+void discard(Temporary& temporary) {
+    // The name goes first, while the lock still keeps a tidying save away.
+    if (temporary.file.is_open()) ::unlink(temporary.path.c_str());
+    temporary.file.close();
+    temporary.path.clear();
+}
+
+void FolderLock::release() {
+    if (native_ == NONE) return;
+    // Closing the descriptor lets the lock go.
+    ::close(static_cast<int>(std::exchange(native_, NONE)));
+}
+
+Result<FolderLock> lock_folder(const std::string& folder) {
+    constexpr int POLL_MS = 2;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return FolderLock();
+    FolderLock lock(fd);
+    // Polled rather than waited for in flock, so that the wait can end.
+    for (int waited = 0;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return lock;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return FolderLock();  // no locks on this file system
+        if (waited >= FOLDER_LOCK_WAIT_MS) return error_from(EBUSY);
+        const timespec pause{0, POLL_MS * 1000000L};
+        ::nanosleep(&pause, nullptr);
+        waited += POLL_MS;
+    }
 }
 
 Error remove(const std::string& path) {

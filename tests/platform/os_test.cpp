@@ -1,6 +1,7 @@
 // The operating-system layer: the calls whose contract the save and the
 // hand-overs rely on, tried on real files.
 #include "platform/os.hpp"
+#include "platform/os_temporary.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -121,6 +122,47 @@ TEST_F(OsTest, ATemporaryIsPrivateAndNewAndOnlyOurStaleOnesAreRemoved) {
     }
     // A save still writing its temporary keeps it.
     EXPECT_EQ(left.count(os::name_of(held_name)), 1u);
+}
+
+TEST(OsTemporaryNames, ANameTakenIsDrawnAgainAndAnyOtherFailureEndsTheAttempt) {
+    struct Case {
+        const char* what;
+        int taken;       // names refused with EEXIST before one is free
+        int other_error; // then this error instead of success (0: success)
+    };
+    for (const Case& c : {Case{"free at once", 0, 0}, Case{"three taken", 3, 0}, Case{"no rights", 2, EACCES}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> tried;
+        const os::Result<os::Temporary> made =
+            os::create_under_fresh_name("/some/folder", ".data.DAT.", 42, [&](const std::string& path) -> os::Result<os::File> {
+                tried.push_back(path);
+                if (static_cast<int>(tried.size()) <= c.taken) return os::Error{EEXIST, "taken"};
+                if (c.other_error != 0) return os::Error{c.other_error, "refused"};
+                return os::File();
+            });
+        ASSERT_EQ(tried.size(), static_cast<std::size_t>(c.taken + 1));
+        EXPECT_EQ(std::set<std::string>(tried.begin(), tried.end()).size(), tried.size()) << "a name drawn twice";
+        for (const std::string& path : tried) {
+            EXPECT_EQ(os::folder_of(path), "/some/folder");
+            EXPECT_TRUE(os::is_temporary_name(os::name_of(path), ".data.DAT.")) << path;
+        }
+        if (c.other_error != 0) {
+            ASSERT_FALSE(made);
+            EXPECT_EQ(made.error().code, c.other_error);
+        } else {
+            ASSERT_TRUE(made);
+            EXPECT_EQ(made->path, tried.back());
+        }
+    }
+    // The same seed in two calls still gives two names.
+    std::string first, second;
+    for (std::string* name : {&first, &second}) {
+        os::create_under_fresh_name(".", "p", 7, [&](const std::string& path) -> os::Result<os::File> {
+            *name = path;
+            return os::File();
+        });
+    }
+    EXPECT_NE(first, second);
 }
 
 TEST_F(OsTest, ACopyKeepsTheHolesOfASparseFileAndEveryByteOfData) {
