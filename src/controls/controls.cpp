@@ -6,6 +6,7 @@
 #include "data/settings.hpp"
 #include "platform/flow.hpp"
 #include "platform/input.hpp"
+#include "platform/picture.hpp"
 #include "platform/screen.hpp"
 #include "platform/services.hpp"
 
@@ -87,7 +88,7 @@ void step_value(int direction) {
             v.control_setting = v.control_setting == data::KEYPAD_SETTING ? data::MOUSE_SETTING : data::KEYPAD_SETTING;
             break;
         case ITEM_LEVEL:
-            v.computer_level = (v.computer_level - 1 + direction + data::HIGHEST_LEVEL) % data::HIGHEST_LEVEL + 1;
+            v.computer_level = step_round(v.computer_level, direction, data::HIGHEST_LEVEL);
             break;
         default:
             return;
@@ -196,9 +197,9 @@ void controls_wait() {
     }
 }
 
-void select_next() { select_item(controls_state().selected_item % ITEM_COUNT + 1); }
+void select_next() { select_item(step_round(controls_state().selected_item, +1, ITEM_COUNT)); }
 
-void select_previous() { select_item((controls_state().selected_item + ITEM_COUNT - 2) % ITEM_COUNT + 1); }
+void select_previous() { select_item(step_round(controls_state().selected_item, -1, ITEM_COUNT)); }
 
 void activate_selected() { activate(controls_state().selected_item); }
 

@@ -6,6 +6,7 @@
 
 #include "controls/controls.hpp"
 #include "data/settings.hpp"
+#include "platform/picture.hpp"
 #include "platform/screen.hpp"
 
 namespace controls {
@@ -14,44 +15,13 @@ namespace {
 
 using namespace platform;
 
-struct Fill {
-    int colour;
-    int x1, y1, x2, y2;
-};
-
-struct Line {
-    int x1, y1, x2, y2;
-};
-
-// The game's title screen bands: dark grey, light grey, yellow, and a dark
-// grey field.  The first covers the whole surface.
-constexpr Fill BANDS[] = {
-    {DARK_GREY, 0, 0, 640, 480},
-    {LIGHT_GREY, 5, 5, 635, 475},
-    {YELLOW, 20, 20, 620, 460},
-    {DARK_GREY, 25, 25, 615, 455},
-};
-
 constexpr std::string_view HEADING = " * * * KRUXOLA  CONTROL SETUP * * * ";
 
-// The panel, with the rims of the title screen's: light blue, blue, and the
-// black field the list stands on.
-constexpr Fill PANEL[] = {
-    {LIGHT_BLUE, 85, 56, 555, 408},
-    {BLUE, 87, 58, 552, 406},
-    {BLACK, 92, 63, 548, 401},
-};
+// A panel as the title screen's; the list stands on its black field, from
+// (92, 63) to (548, 401), inside the outline.
+constexpr Panel PANEL = panel_within(85, 56, 555, 408);
 constexpr int PANEL_TITLE_ROW = 5;
 constexpr std::string_view PANEL_TITLE = "How the next game is played";
-
-// A blue outline round the list, tied to the corners of the black field.
-constexpr Line OUTLINE = {112, 83, 528, 381};
-constexpr Line DIAGONALS[] = {
-    {92, 63, 112, 83},
-    {548, 401, 528, 381},
-    {92, 401, 112, 381},
-    {548, 63, 528, 83},
-};
 
 // Items stand two rows apart, and the two commands a little apart from the
 // settings: a frame reaches four pixels above its row and one below it, so
@@ -87,16 +57,6 @@ std::string centred(std::string_view text, std::size_t width) {
     return line;
 }
 
-void fill(const Fill& f) {
-    set_text_colour(f.colour);
-    fill_box(f.x1, f.y1, f.x2, f.y2);
-}
-
-void print_at(int row, int column, std::string_view text) {
-    set_cursor(row, column);
-    print_text(text, LINE_END);
-}
-
 // Clears a row of the grey field back to grey, then prints the text centred
 // on its own black strip.
 void print_on_field(int row, std::string_view text, int colour) {
@@ -109,7 +69,7 @@ void print_on_field(int row, std::string_view text, int colour) {
     print_at(row, centred_column(shown.size()), shown);
 }
 
-std::string_view control_text(int setting) { return setting == 2 ? "MOUSE" : "KEYPAD"; }
+std::string_view control_text(int setting) { return setting == data::MOUSE_SETTING ? "MOUSE" : "KEYPAD"; }
 
 struct Help {
     std::string_view first, second;
@@ -119,7 +79,9 @@ Help help_for(int item) {
     const SavedValues& v = controls_state().values;
     switch (item) {
         case ITEM_CONTROLS:
-            if (v.control_setting == data::MOUSE_SETTING) return {"One player: the mouse", "Two players: first mouse, second keypad"};
+            if (v.control_setting == data::MOUSE_SETTING) {
+                return {"One player: the mouse", "Two players: first mouse, second keypad"};
+            }
             return {"One player: the keypad", "Two players: first keypad, second mouse"};
         case ITEM_LEVEL:
             return {"Levels 1 and 2: the computer blocks you", "Level 3: it also plays to win"};
@@ -139,9 +101,9 @@ Help help_for(int item) {
 
 int item_row(int item) { return ITEM_ROWS[static_cast<std::size_t>(item - 1)]; }
 
-ItemFrame item_frame(int item) {
+platform::Frame item_frame(int item) {
     const int row = item_row(item);
-    return ItemFrame{FRAME_LEFT, (row - 1) * CELL_HEIGHT - 4, FRAME_RIGHT, row * CELL_HEIGHT};
+    return platform::Frame{FRAME_LEFT, (row - 1) * CELL_HEIGHT - 4, FRAME_RIGHT, row * CELL_HEIGHT};
 }
 
 int item_at(int x, int y) {
@@ -187,14 +149,10 @@ void draw_item(int item) {
 void draw_frames() {
     const int selected = controls_state().selected_item;
     set_text_colour(LIGHT_RED);
-    const ItemFrame on = item_frame(selected);
-    draw_box(on.left, on.top, on.right, on.bottom);
-    // Each frame stands alone on the black field, so a fill started on its
-    // corner takes exactly the frame away, and does nothing where none is.
+    draw_frame(item_frame(selected));
+    // Each frame stands alone on the black field.
     for (int item = 1; item <= ITEM_COUNT; ++item) {
-        if (item == selected) continue;
-        const ItemFrame off = item_frame(item);
-        flood_fill(off.left, off.top, BLACK);
+        if (item != selected) erase_frame(item_frame(item));
     }
 }
 
@@ -209,16 +167,17 @@ void draw_help() {
 void draw_status() { print_on_field(STATUS_ROW, controls_state().status, WHITE); }
 
 void draw_setup_screen() {
-    for (const Fill& band : BANDS) fill(band);
+    // The game's title screen bands.
+    draw_screen_bands(DARK_GREY);
     set_text_colour(LIGHT_BLUE);
     print_at(HEADING_ROW, centred_column(HEADING.size()), HEADING);
 
-    for (const Fill& part : PANEL) fill(part);
+    fill_all(PANEL.rims);
     set_text_colour(YELLOW);
     print_at(PANEL_TITLE_ROW, centred_column(PANEL_TITLE.size()), PANEL_TITLE);
     set_text_colour(BLUE);
-    draw_box(OUTLINE.x1, OUTLINE.y1, OUTLINE.x2, OUTLINE.y2);
-    for (const Line& d : DIAGONALS) draw_line(d.x1, d.y1, d.x2, d.y2);
+    draw_outline(PANEL.outline);
+    draw_lines(PANEL.ties);
 
     for (int item = 1; item <= ITEM_COUNT; ++item) draw_item(item);
     draw_frames();

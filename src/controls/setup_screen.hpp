@@ -1,15 +1,13 @@
 // The control-setup screen: where everything stands and how it is drawn.
 #pragma once
 
+#include "platform/picture.hpp"
+
 namespace controls {
 
 // The highlight frame of an item, drawn like the game menu's.  A press
 // counts for the item only strictly inside it.
-struct ItemFrame {
-    int left, top, right, bottom;
-    bool holds(int x, int y) const { return x > left && x < right && y > top && y < bottom; }
-};
-ItemFrame item_frame(int item);
+platform::Frame item_frame(int item);
 // The item whose frame holds (x, y); 0 for none.
 int item_at(int x, int y);
 

@@ -3,6 +3,7 @@
 #include "game/pointer.hpp"
 #include "platform/flow.hpp"
 #include "platform/input.hpp"
+#include "platform/picture.hpp"
 #include "platform/screen.hpp"
 
 namespace dialogs {
@@ -15,10 +16,6 @@ DialogState g_dialog;
 
 // ---- The box ----------------------------------------------------------------
 
-struct Fill {
-    int colour;
-    int x1, y1, x2, y2;
-};
 // Light grey band, dark grey band, black field.
 constexpr Fill BOX[] = {
     {LIGHT_GREY, 200, 180, 440, 280},
@@ -34,10 +31,6 @@ constexpr int NO_COLUMN = 44;
 
 // The highlight frames around the buttons.  A press belongs to a button only
 // strictly inside its frame.
-struct Frame {
-    int left, top, right, bottom;
-    bool holds(int x, int y) const { return x > left && x < right && y > top && y < bottom; }
-};
 constexpr Frame YES_FRAME = {250, 235, 315, 259};
 constexpr Frame NO_FRAME = {320, 235, 385, 259};
 // Where the flood fill that erases each frame starts: a pixel of its left
@@ -82,12 +75,12 @@ void store_choice(int choice) {
 
 void frame_yes() {
     set_text_colour(CYAN);
-    draw_box(YES_FRAME.left, YES_FRAME.top, YES_FRAME.right, YES_FRAME.bottom);
+    draw_frame(YES_FRAME);
 }
 
 void frame_no() {
     set_text_colour(CYAN);
-    draw_box(NO_FRAME.left, NO_FRAME.top, NO_FRAME.right, NO_FRAME.bottom);
+    draw_frame(NO_FRAME);
 }
 
 // A press that did not confirm selects what lies under it, if anything.
@@ -131,10 +124,7 @@ void run_yes_no_dialog(std::string_view title, Question question, Step on_yes, S
     bind_keys(BOX_KEYS);
     enable_only(BOX_KEYS);
 
-    for (const Fill& f : BOX) {
-        set_text_colour(f.colour);
-        fill_box(f.x1, f.y1, f.x2, f.y2);
-    }
+    fill_all(BOX);
 
     set_text_colour(WHITE);
     set_cursor(TITLE_ROW, TITLE_COLUMN);

@@ -5,6 +5,7 @@
 #include "game/game_screen.hpp"
 #include "game/pointer.hpp"
 #include "platform/input.hpp"
+#include "platform/picture.hpp"
 #include "platform/screen.hpp"
 #include "platform/services.hpp"
 
@@ -14,10 +15,7 @@ using namespace platform;
 
 namespace {
 
-struct Segment {
-    int x1, y1, x2, y2;
-};
-using Stroke = std::array<Segment, 7>;
+using Stroke = std::array<Line, 7>;
 
 // Each stroke is a long thin hexagon along the line: the centre line 40
 // pixels past the outer cell centres, two side lines 10 pixels off, and
@@ -73,7 +71,7 @@ void counted_pause() { pause_with_events(COUNTED_PAUSE_MS); }
 void announce_win_line(WinLine line) {
     hide_pointer();
     set_text_colour(BROWN);
-    for (const Segment& s : STROKES[static_cast<std::size_t>(line)]) draw_line(s.x1, s.y1, s.x2, s.y2);
+    draw_lines(STROKES[static_cast<std::size_t>(line)]);
     set_text_colour(LIGHT_GREEN);
     counted_pause();
     print_score_line();

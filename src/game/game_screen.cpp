@@ -2,6 +2,7 @@
 
 #include "game/board.hpp"
 #include "game/pointer.hpp"
+#include "platform/picture.hpp"
 
 namespace game {
 
@@ -14,13 +15,9 @@ GameScreen& game_screen() {
 
 namespace {
 
-struct Segment {
-    int x1, y1, x2, y2;
-};
-
 // The cross icon: two thick crossing bars, each drawn as its centre line,
 // two parallel side lines 5 pixels off and short ticks closing the ends.
-constexpr Segment CROSS_ICON[14] = {
+constexpr Line CROSS_ICON[14] = {
     {45, 75, 105, 135}, {105, 75, 45, 135}, {45, 75, 50, 75},   {45, 75, 45, 80},   {105, 135, 105, 130},
     {105, 135, 100, 135}, {105, 75, 105, 80}, {105, 75, 100, 75}, {45, 135, 45, 130}, {45, 135, 50, 135},
     {50, 75, 105, 130}, {45, 80, 100, 135}, {105, 80, 50, 135}, {100, 75, 45, 130},
@@ -59,14 +56,7 @@ void paste_both_passes(std::array<int, 10>& slots, bool empty_them) {
 
 void draw_game_frame(Mode mode) {
     clear_screen();
-    set_text_colour(DARK_GREY);
-    fill_box(0, 0, 640, 480);
-    set_text_colour(LIGHT_GREY);
-    fill_box(5, 5, 635, 475);
-    set_text_colour(YELLOW);
-    fill_box(20, 20, 620, 460);
-    set_text_colour(BLACK);
-    fill_box(25, 25, 615, 455);
+    draw_screen_bands(BLACK);
 
     set_text_colour(CYAN);
     draw_box(BOARD_LEFT, BOARD_TOP, BOARD_RIGHT, BOARD_BOTTOM);
@@ -78,7 +68,7 @@ void draw_game_frame(Mode mode) {
     }
 
     set_text_colour(MAGENTA);
-    for (const Segment& s : CROSS_ICON) draw_line(s.x1, s.y1, s.x2, s.y2);
+    draw_lines(CROSS_ICON);
     game_screen().mark_one_image = capture_block(45, 75, 105, 135);
 
     set_cursor(3, 5);
@@ -139,32 +129,37 @@ void take_board_snapshot() {
 
 void redraw_board_snapshot() { paste_both_passes(game_screen().board_snapshot, false); }
 
+namespace {
+
+// A turn arrow: a shaft outlined as a box, a head of three lines, and the
+// two points its fill starts from (shaft, then head).
+struct TurnArrow {
+    Line shaft;
+    std::array<Line, 3> head;
+    int shaft_x, shaft_y, head_x, head_y;
+};
+constexpr TurnArrow LEFT_ARROW = {
+    {65, 240, 85, 275}, {{{55, 240, 95, 240}, {55, 240, 75, 220}, {75, 220, 95, 240}}}, 75, 250, 75, 225};
+constexpr TurnArrow RIGHT_ARROW = {
+    {550, 240, 570, 275}, {{{540, 240, 580, 240}, {540, 240, 560, 220}, {560, 220, 580, 240}}}, 555, 245, 555, 235};
+
 // Each arrow is one solid light green shape on black, so a flood fill in
 // black started on it removes it whole, and does nothing when it is absent.
-void show_turn_arrow_left() {
+void show_turn_arrow(const TurnArrow& shown, const TurnArrow& hidden) {
     hide_pointer();
-    flood_fill(555, 245, BLACK);
+    flood_fill(hidden.shaft_x, hidden.shaft_y, BLACK);
     set_text_colour(LIGHT_GREEN);
-    draw_box(65, 240, 85, 275);
-    draw_line(55, 240, 95, 240);
-    draw_line(55, 240, 75, 220);
-    draw_line(75, 220, 95, 240);
-    flood_fill(75, 250, LIGHT_GREEN);
-    flood_fill(75, 225, LIGHT_GREEN);
+    draw_outline(shown.shaft);
+    draw_lines(shown.head);
+    flood_fill(shown.shaft_x, shown.shaft_y, LIGHT_GREEN);
+    flood_fill(shown.head_x, shown.head_y, LIGHT_GREEN);
     show_pointer();
 }
 
-void show_turn_arrow_right() {
-    hide_pointer();
-    flood_fill(75, 250, BLACK);
-    set_text_colour(LIGHT_GREEN);
-    draw_box(550, 240, 570, 275);
-    draw_line(540, 240, 580, 240);
-    draw_line(540, 240, 560, 220);
-    draw_line(560, 220, 580, 240);
-    flood_fill(555, 245, LIGHT_GREEN);
-    flood_fill(555, 235, LIGHT_GREEN);
-    show_pointer();
-}
+}  // namespace
+
+void show_turn_arrow_left() { show_turn_arrow(LEFT_ARROW, RIGHT_ARROW); }
+
+void show_turn_arrow_right() { show_turn_arrow(RIGHT_ARROW, LEFT_ARROW); }
 
 }  // namespace game

@@ -26,19 +26,13 @@ using namespace platform;
 
 constexpr int ITEM_COUNT = 4;
 
-// Each item's highlight frame runs from x 250 to 400 between its top and
-// bottom line; a press counts for the item only strictly inside the frame.
-constexpr int FRAME_LEFT = 250;
-constexpr int FRAME_RIGHT = 400;
-struct ItemFrame {
-    int top;
-    int bottom;
-};
-constexpr std::array<ItemFrame, ITEM_COUNT> FRAMES = {{
-    {172, 192},  // ONE PLAYER MODE
-    {204, 224},  // TWO PLAYER MODE
-    {236, 256},  // CONTROL SETUP
-    {268, 288},  // EXIT GAME
+// Each item's highlight frame; a press counts for the item only strictly
+// inside it.
+constexpr std::array<Frame, ITEM_COUNT> FRAMES = {{
+    {250, 172, 400, 192},  // ONE PLAYER MODE
+    {250, 204, 400, 224},  // TWO PLAYER MODE
+    {250, 236, 400, 256},  // CONTROL SETUP
+    {250, 268, 400, 288},  // EXIT GAME
 }};
 
 enum Item : int { ONE_PLAYER = 1, TWO_PLAYER = 2, CONTROL_SETUP = 3, EXIT_GAME = 4 };
@@ -50,27 +44,21 @@ constexpr KeyBinding MENU_KEYS[] = {
     {LIST_KEY_3, 0, SCAN_ENTER, menu_activate},          // Enter
 };
 
-const ItemFrame& frame_of(int item) { return FRAMES[static_cast<std::size_t>(item - 1)]; }
-
 // The item whose press area holds the point, 0 for none.
 int item_at(int x, int y) {
     for (int item = 1; item <= ITEM_COUNT; ++item) {
-        const ItemFrame& f = frame_of(item);
-        if (x > FRAME_LEFT && x < FRAME_RIGHT && y > f.top && y < f.bottom) return item;
+        if (menu_item_frame(item).holds(x, y)) return item;
     }
     return 0;
 }
 
-// Frames the item and erases the other three frames, in ascending order.
-// A frame lies on the black panel, so a flood fill in black from its
-// top-left corner takes the whole outline away, and does nothing where no
-// frame is.
+// Frames the item and erases the other three frames, in ascending order
+// (each lies alone on the black panel).
 void frame_item(int item) {
     mouse_function(MOUSE_HIDE);
-    const ItemFrame& f = frame_of(item);
-    draw_box(FRAME_LEFT, f.top, FRAME_RIGHT, f.bottom);
+    draw_frame(menu_item_frame(item));
     for (int other = 1; other <= ITEM_COUNT; ++other) {
-        if (other != item) flood_fill(FRAME_LEFT, frame_of(other).top, BLACK);
+        if (other != item) erase_frame(menu_item_frame(other));
     }
     mouse_function(MOUSE_SHOW);
 }
@@ -108,15 +96,11 @@ void menu_start() {
     }
 }
 
-void menu_down() {
-    const int next = shell_state().selected_item % ITEM_COUNT + 1;
-    select_item(next);
-}
+platform::Frame menu_item_frame(int item) { return FRAMES[static_cast<std::size_t>(item - 1)]; }
 
-void menu_up() {
-    const int previous = (shell_state().selected_item + ITEM_COUNT - 2) % ITEM_COUNT + 1;
-    select_item(previous);
-}
+void menu_down() { select_item(step_round(shell_state().selected_item, +1, ITEM_COUNT)); }
+
+void menu_up() { select_item(step_round(shell_state().selected_item, -1, ITEM_COUNT)); }
 
 void menu_activate() {
     mouse_function(MOUSE_HIDE);

@@ -3,6 +3,8 @@
 // farewell screen that ends the program.
 #pragma once
 
+#include "platform/picture.hpp"
+
 namespace shell {
 
 // ---- Steps (never return; reached by platform::continue_at) ----
@@ -30,6 +32,8 @@ void menu_activate();  // Enter, or a press on the framed item; never returns
 // The title screen with its four menu items and item 1 framed; leaves the
 // current colour at light red, the colour of every menu frame.
 void draw_title_screen();
+// The highlight frame of menu item 1..4.
+platform::Frame menu_item_frame(int item);
 
 struct ShellState {
     int selected_item = 1;  // 1..4, the framed menu item
