@@ -13,6 +13,7 @@
 #include "platform/host.hpp"
 #include "platform/input.hpp"
 #include "platform/os.hpp"
+#include "platform/programs.hpp"
 #include "platform/screen.hpp"
 
 namespace platform {
@@ -55,7 +56,7 @@ std::uint64_t next_random() {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-constexpr std::string_view GAME_PROGRAM = "kruxola";
+constexpr std::string_view GAME_PROGRAM = GAME.name;
 
 }  // namespace
 
