@@ -18,10 +18,10 @@ jobs="${KRUXOLA_JOBS:-$(nproc)}"
 if [ "$jobs" -gt 8 ]; then jobs=8; fi
 
 for tool in dpkg-buildflags dpkg-shlibdeps; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "package.sh: $tool is missing (Debian's dpkg-dev package; scripts/deps.sh test installs it)" >&2
-    exit 1
-  fi
+    if ! command -v "$tool" >/dev/null; then
+        echo "package.sh: $tool is missing (Debian's dpkg-dev package; scripts/deps.sh test installs it)" >&2
+        exit 1
+    fi
 done
 
 export DEB_BUILD_MAINT_OPTIONS="hardening=+all"
@@ -35,12 +35,12 @@ LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
 # builds CMake projects.  They are given on the command line, which (unlike
 # the environment) counts for a build folder made before too.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
-  -DCMAKE_C_FLAGS="$CFLAGS" -DCMAKE_CXX_FLAGS="$CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" \
-  -DBUILD_TESTING=OFF -DKRUXOLA_BENCH=OFF >/dev/null
+    -DCMAKE_C_FLAGS="$CFLAGS" -DCMAKE_CXX_FLAGS="$CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" \
+    -DBUILD_TESTING=OFF -DKRUXOLA_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs" >/dev/null
 rm -f "$build"/kruxola_*.deb
 if ! (cd "$build" && cpack -G DEB) >"$build/cpack.log" 2>&1; then
-  cat "$build/cpack.log" >&2
-  exit 1
+    cat "$build/cpack.log" >&2
+    exit 1
 fi
 ls "$build"/kruxola_*_amd64.deb

@@ -18,7 +18,7 @@ cmake --build "$root/build" -j "$(nproc)" --target kruxola controls_exe
 # copy, which plays in the same folder.
 game_dir="${XDG_DATA_HOME:-$HOME/.local/share}/kruxola"
 if [ -L "$game_dir/controls.exe" ] && [ "$(readlink "$game_dir/controls.exe")" = "$root/build/controls.exe" ]; then
-  rm -f "$game_dir/controls.exe"
+    rm -f "$game_dir/controls.exe"
 fi
 
 exec "$root/build/kruxola" --play-folder "$@"

@@ -12,9 +12,12 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="${KRUXOLA_WEB_OUT:-$root/build-web}"
 serve=0
 case "${1:-}" in
-  "") ;;
-  --serve) serve=1 ;;
-  *) echo "usage: $0 [--serve]" >&2; exit 2 ;;
+"") ;;
+--serve) serve=1 ;;
+*)
+    echo "usage: $0 [--serve]" >&2
+    exit 2
+    ;;
 esac
 
 # (KRUXOLA_WEB_NO_DEPS=1: the packages are known to be there, as in the tests.)
@@ -28,21 +31,21 @@ if [ "$jobs" -gt 4 ]; then jobs=4; fi
 mkdir -p "$out/tree"
 font_tool="$out/tree/font2cpp"
 if [ ! -x "$font_tool" ] || [ "$root/tools/font2cpp.cpp" -nt "$font_tool" ]; then
-  c++ -std=c++20 -O1 "$root/tools/font2cpp.cpp" -lz -o "$font_tool"
+    c++ -std=c++20 -O1 "$root/tools/font2cpp.cpp" -lz -o "$font_tool"
 fi
 font_psf=/usr/share/consolefonts/default8x16.psf.gz
 if [ ! -s "$out/tree/font_data.cpp" ] || [ "$font_psf" -nt "$out/tree/font_data.cpp" ]; then
-  "$font_tool" "$font_psf" "$out/tree/font_data.cpp"
+    "$font_tool" "$font_psf" "$out/tree/font_data.cpp"
 fi
 
 # Debian's emscripten keeps its cache in a folder of its own; the machine's
 # node is not always Debian's, so emscripten's own node modules are named.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 emcmake cmake -S "$root" -B "$out/tree" -DCMAKE_BUILD_TYPE=Release \
-  -DKRUXOLA_FONT_CPP="$out/tree/font_data.cpp" -DKRUXOLA_WEB_OUTPUT="$out" >/dev/null
+    -DKRUXOLA_FONT_CPP="$out/tree/font_data.cpp" -DKRUXOLA_WEB_OUTPUT="$out" >/dev/null
 cmake --build "$out/tree" -j "$jobs" --target kruxola_page
 
 echo "Built $out/index.html"
 if [ "$serve" -eq 1 ]; then
-  exec node "$root/tools/web_serve.js" "$out" "${PORT:-8080}"
+    exec node "$root/tools/web_serve.js" "$out" "${PORT:-8080}"
 fi

@@ -90,8 +90,14 @@ build_sdl() {
     # Static only: the programs then run from a zip with nothing beside them.
     cmake -S "$tree" -B "$sdl/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$sdl_prefix" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-        -DSDL_STATIC_PIC=OFF >"$sdl/configure.log" 2>&1 || { cat "$sdl/configure.log" >&2; exit 1; }
-    cmake --build "$sdl/build" -j "$jobs" >"$sdl/build.log" 2>&1 || { tail -50 "$sdl/build.log" >&2; exit 1; }
+        -DSDL_STATIC_PIC=OFF >"$sdl/configure.log" 2>&1 || {
+        cat "$sdl/configure.log" >&2
+        exit 1
+    }
+    cmake --build "$sdl/build" -j "$jobs" >"$sdl/build.log" 2>&1 || {
+        tail -50 "$sdl/build.log" >&2
+        exit 1
+    }
     cmake --install "$sdl/build" >/dev/null
     basename "$tree" >"$sdl_prefix/built-from"
     rm -rf "$sdl/build"

@@ -102,8 +102,11 @@ void step_value(int direction) {
 
 void save_and_play() {
     ControlsState& s = controls_state();
-    s.status = save_settings(s.values);
-    if (s.status.empty()) continue_at(start_game);
+    const Error failed = save_settings(s.values);
+    if (!failed) continue_at(start_game);
+    s.status = failed.message;
+    // The screen may have room for only part of it.
+    print_error_line(PROGRAM_NAME, s.status);
     redraw(draw_status);
 }
 

@@ -70,6 +70,8 @@ SavedValues values_from_settings();
 // <prefix>/libexec/kruxola, in <prefix>/bin (or games: an installed copy),
 // then in the current directory.
 inline const std::string GAME_PROGRAM(platform::GAME.name);
+// This program's own name, before each line it writes to standard error.
+constexpr std::string_view PROGRAM_NAME = platform::CONTROL_SETUP.name;
 std::vector<std::string> game_places();
 // The first of them that can be run; the empty text when none can.
 std::string find_game();

@@ -22,8 +22,6 @@ namespace {
 
 using namespace platform;
 
-constexpr std::string_view PROGRAM_NAME = CONTROL_SETUP.name;
-
 // The player sees why the game did not come back, on the screen and on
 // standard error, and the program ends with a failure status at the next
 // key.

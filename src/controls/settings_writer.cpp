@@ -21,13 +21,15 @@ void put_field(std::string& bytes, Field field, std::string_view text) {
 
 // A failure at the stage the test asked for looks to the code below exactly
 // like the real one: the call "fails" with an I/O error.
-bool injected(const SaveFault* fault, SaveStage stage, std::string_view file, os::Error& error) {
-    if (fault == nullptr || fault->stage != stage || fault->file != file) return false;
-    error = os::Error{EIO, std::strerror(EIO)};
-    return true;
+bool injected(const SaveFault* fault, SaveStage stage, std::string_view file) {
+    return fault != nullptr && fault->stage == stage && fault->file == file;
 }
+const os::Error INJECTED{EIO, std::strerror(EIO)};
 
-std::string because(const os::Error& error) { return " (" + error.message + ")"; }
+// What went wrong, in the player's words, with the system's reason after it.
+os::Error failed(const std::string& what, const os::Error& cause) {
+    return {cause.code, what + " (" + cause.message + ")"};
+}
 
 // One settings file as the save sees it.
 struct Target {
@@ -56,34 +58,38 @@ bool trusted_link(const os::FileInfo& link, const os::FileInfo& target) {
 }
 
 // Where the save of one name goes, and whether it may go there.
-std::string find_target(std::string_view name, Target& t, const SaveFault* fault) {
+os::Error find_target(std::string_view name, Target& t, const SaveFault* fault) {
     t = Target{};
     t.name = std::string(name);
     t.path = t.name;
-    os::Error error;
-    if (injected(fault, SaveStage::read_old, name, error)) return "cannot read " + t.name + because(error);
+    if (injected(fault, SaveStage::read_old, name)) return failed("cannot read " + t.name, INJECTED);
 
-    os::FileInfo own;
-    if (os::Error e = os::file_info(t.name, false, own)) {
-        if (e.code == ENOENT) return {};  // a new file, made here
-        return "cannot read " + t.name + because(e);
+    const os::Result<os::FileInfo> own = os::file_info(t.name, false);
+    if (!own) {
+        if (own.error().code == ENOENT) return {};  // a new file, made here
+        return failed("cannot read " + t.name, own.error());
     }
-    if (own.type == os::FileType::link) {
-        if (os::Error e = os::resolve_links(t.name, t.path)) {
-            if (e.code == ENOENT) return t.name + " is a link to a file that does not exist";
-            return "cannot follow the link " + t.name + because(e);
+    if (own->type == os::FileType::link) {
+        const os::Result<std::string> resolved = os::resolve_links(t.name);
+        if (!resolved) {
+            if (resolved.error().code == ENOENT) return {ENOENT, t.name + " is a link to a file that does not exist"};
+            return failed("cannot follow the link " + t.name, resolved.error());
         }
+        t.path = *resolved;
     }
-    t.old = os::open_for_reading(t.path, error);
-    if (!t.old.is_open()) return "cannot read " + t.name + because(error);
+    os::Result<os::File> old = os::open_for_reading(t.path);
+    if (!old) return failed("cannot read " + t.name, old.error());
+    t.old = std::move(*old);
     // The open file, not the name: it is what will be copied.
-    if (os::Error e = os::file_info(t.old, t.info)) return "cannot read " + t.name + because(e);
-    if (t.info.type != os::FileType::regular) return t.name + " is not an ordinary file";
+    const os::Result<os::FileInfo> info = os::file_info(t.old);
+    if (!info) return failed("cannot read " + t.name, info.error());
+    t.info = *info;
+    if (t.info.type != os::FileType::regular) return {EINVAL, t.name + " is not an ordinary file"};
     // A link is followed for its owner, or for whoever owns the file it
     // names: another user's link must not steer our save into a file of
     // ours (or of anybody's) that its owner could not write himself.
-    if (own.type == os::FileType::link && !trusted_link(own, t.info)) return t.name + " is a link of another user";
-    if (os::read_only(t.info)) return t.name + " is read-only";
+    if (own->type == os::FileType::link && !trusted_link(*own, t.info)) return {EPERM, t.name + " is a link of another user"};
+    if (os::read_only(t.info)) return {EACCES, t.name + " is read-only"};
     t.exists = true;
     return {};
 }
@@ -95,10 +101,12 @@ std::uint32_t keep_ownership(const Target& t, const os::File& file) {
     if (!t.exists) return os::default_file_mode();
     std::uint32_t mode = t.info.mode & 0777;
     if (os::set_owner(file, t.info.owner, t.info.group)) os::set_owner(file, -1, t.info.group);
-    os::FileInfo now;
-    if (os::file_info(file, now) || now.group != t.info.group) mode &= ~std::uint32_t{070};
+    const os::Result<os::FileInfo> now = os::file_info(file);
+    if (!now || now->group != t.info.group) mode &= ~std::uint32_t{070};
     return mode;
 }
+
+std::string temporary_prefix(const Target& t) { return "." + os::name_of(t.path) + "."; }
 
 // Writes a new file beside the target: the old bytes with the four fields
 // put in (values), or the old bytes alone (values null, to put a file
@@ -107,41 +115,38 @@ std::uint32_t keep_ownership(const Target& t, const os::File& file) {
 // large the old file is.  The file stays private to this user until it is
 // complete, flushed to the disk and given its final owner and mode.  On
 // success t.temporary holds its name; on failure nothing of it is left.
-std::string temporary_prefix(const Target& t) { return "." + os::name_of(t.path) + "."; }
-
-std::string write_new_file(Target& t, const SavedValues* values, const SaveFault* fault) {
+os::Error write_new_file(Target& t, const SavedValues* values, const SaveFault* fault) {
     const std::string folder = os::folder_of(t.path);
     const std::string prefix = temporary_prefix(t);
 
     t.temporary.clear();
-    os::Error error;
-    if (injected(fault, SaveStage::create_temporary, t.name, error)) {
-        return "cannot create a file beside " + t.name + because(error);
+    if (injected(fault, SaveStage::create_temporary, t.name)) {
+        return failed("cannot create a file beside " + t.name, INJECTED);
     }
-    std::string temporary;
-    os::File file = os::create_temporary(folder, prefix, temporary, error);
-    if (!file.is_open()) return "cannot create a file beside " + t.name + because(error);
+    os::Result<os::Temporary> made = os::create_temporary(folder, prefix);
+    if (!made) return failed("cannot create a file beside " + t.name, made.error());
+    os::File& file = made->file;
 
     const std::int64_t old_size = t.exists ? t.info.size : 0;
     std::int64_t size = old_size;
-    std::string failure;
+    os::Error failure;
     auto fail = [&](const std::string& what, const os::Error& e) {
-        if (failure.empty()) failure = what + because(e);
+        if (!failure) failure = failed(what, e);
     };
     if (values != nullptr) {
         // The first bytes, where the fields are, go through memory; they are
         // a few hundred bytes whatever the file's size.
         std::string head(FIELDS_END, '\0');
-        std::int64_t got = 0;
-        if (t.exists) got = os::read_at(t.old, 0, head.data(), static_cast<std::int64_t>(head.size()), error);
-        if (got < 0) {
-            fail("cannot read " + t.name, error);
+        os::Result<std::int64_t> got = std::int64_t{0};
+        if (t.exists) got = os::read_at(t.old, 0, head.data(), static_cast<std::int64_t>(head.size()));
+        if (!got) {
+            fail("cannot read " + t.name, got.error());
         } else {
-            head.resize(static_cast<std::size_t>(got));
+            head.resize(static_cast<std::size_t>(*got));
             const std::string merged = merge_fields(std::move(head), *values);
             size = std::max<std::int64_t>(old_size, static_cast<std::int64_t>(merged.size()));
-            if (injected(fault, SaveStage::write_temporary, t.name, error)) {
-                fail("cannot write " + t.name, error);
+            if (injected(fault, SaveStage::write_temporary, t.name)) {
+                fail("cannot write " + t.name, INJECTED);
             } else if (os::Error e = os::write_at(file, 0, merged.data(), static_cast<std::int64_t>(merged.size()))) {
                 fail("cannot write " + t.name, e);
             } else if (old_size > static_cast<std::int64_t>(FIELDS_END)) {
@@ -152,25 +157,25 @@ std::string write_new_file(Target& t, const SavedValues* values, const SaveFault
     } else if (t.exists) {
         if (os::Error c = os::copy_range(t.old, file, 0, old_size)) fail("cannot write " + t.name, c);
     }
-    if (failure.empty()) {
+    if (!failure) {
         if (os::Error e = os::set_size(file, size)) fail("cannot write " + t.name, e);
     }
-    if (failure.empty()) {
+    if (!failure) {
         if (os::Error e = os::set_mode(file, keep_ownership(t, file))) fail("cannot write " + t.name, e);
     }
-    if (failure.empty()) {
-        if (injected(fault, SaveStage::sync_temporary, t.name, error)) {
-            fail("cannot write " + t.name, error);
+    if (!failure) {
+        if (injected(fault, SaveStage::sync_temporary, t.name)) {
+            fail("cannot write " + t.name, INJECTED);
         } else if (os::Error e = os::flush(file)) {
             fail("cannot write " + t.name, e);
         }
     }
     if (os::Error e = file.close()) fail("cannot write " + t.name, e);
-    if (!failure.empty()) {
-        os::remove(temporary);
+    if (failure) {
+        os::remove(made->path);
         return failure;
     }
-    t.temporary = temporary;
+    t.temporary = made->path;
     return {};
 }
 
@@ -182,20 +187,20 @@ void discard(Target& t) {
 }
 
 // A copy of the old file to put back, made while nothing is replaced yet.
-std::string prepare_put_back(Target& t) {
+os::Error prepare_put_back(Target& t) {
     if (!t.exists) return {};
     std::string new_file = std::move(t.temporary);
-    const std::string failure = write_new_file(t, nullptr, nullptr);
+    const os::Error failure = write_new_file(t, nullptr, nullptr);
     t.put_back = std::move(t.temporary);
     t.temporary = std::move(new_file);
     return failure;
 }
 
-std::string put_in_place(Target& t, const SaveFault* fault) {
-    os::Error error;
-    if (injected(fault, SaveStage::rename_temporary, t.name, error) || (error = os::replace(t.temporary, t.path))) {
+os::Error put_in_place(Target& t, const SaveFault* fault) {
+    const os::Error error = injected(fault, SaveStage::rename_temporary, t.name) ? INJECTED : os::replace(t.temporary, t.path);
+    if (error) {
         discard(t);
-        return "cannot replace " + t.name + because(error);
+        return failed("cannot replace " + t.name, error);
     }
     t.temporary.clear();
     return {};
@@ -210,6 +215,8 @@ void restore(Target& t) {
     if (!t.put_back.empty() && !os::replace(t.put_back, t.path)) t.put_back.clear();
 }
 
+os::Error not_saved(const os::Error& why) { return {why.code, "Not saved: " + why.message}; }
+
 }  // namespace
 
 std::string merge_fields(std::string old_bytes, const SavedValues& values) {
@@ -221,7 +228,7 @@ std::string merge_fields(std::string old_bytes, const SavedValues& values) {
     return old_bytes;
 }
 
-std::string save_settings(const SavedValues& values, const SaveFault* fault) {
+platform::Error save_settings(const SavedValues& values, const SaveFault* fault) {
     // The names file is replaced first and the settings file last: a save
     // cut off between the two leaves the new names with the old control
     // setting and level, which the game plays exactly as before.
@@ -231,8 +238,7 @@ std::string save_settings(const SavedValues& values, const SaveFault* fault) {
     // names are one file, the second look must not see our own first write.
     std::array<Target, 2> targets;
     for (std::size_t i = 0; i < FILES.size(); ++i) {
-        const std::string failure = find_target(FILES[i], targets[i], fault);
-        if (!failure.empty()) return "Not saved: " + failure;
+        if (const os::Error failure = find_target(FILES[i], targets[i], fault)) return not_saved(failure);
     }
     // One file under both names with a single entry (a link from one name
     // to the other, or a folder that does not tell the names apart): one new
@@ -251,10 +257,9 @@ std::string save_settings(const SavedValues& values, const SaveFault* fault) {
     // disk or a write error stops the save while nothing has changed yet.
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if (targets[i].written_with_other) continue;
-        const std::string failure = write_new_file(targets[i], &values, fault);
-        if (!failure.empty()) {
+        if (const os::Error failure = write_new_file(targets[i], &values, fault)) {
             for (Target& t : targets) discard(t);
-            return "Not saved: " + failure;
+            return not_saved(failure);
         }
     }
 
@@ -262,10 +267,9 @@ std::string save_settings(const SavedValues& values, const SaveFault* fault) {
     // back; its copy is made now, while a failure still changes nothing.
     const bool both_replaced = !targets[0].written_with_other && !targets[1].written_with_other;
     if (both_replaced) {
-        const std::string failure = prepare_put_back(targets[0]);
-        if (!failure.empty()) {
+        if (const os::Error failure = prepare_put_back(targets[0])) {
             for (Target& t : targets) discard(t);
-            return "Not saved: " + failure;
+            return not_saved(failure);
         }
     }
 
@@ -275,15 +279,14 @@ std::string save_settings(const SavedValues& values, const SaveFault* fault) {
 
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if (targets[i].written_with_other) continue;
-        const std::string failure = put_in_place(targets[i], fault);
-        if (!failure.empty()) {
+        if (const os::Error failure = put_in_place(targets[i], fault)) {
             for (std::size_t j = i + 1; j < targets.size(); ++j) discard(targets[j]);
             for (std::size_t j = 0; j < i; ++j) {
                 if (!targets[j].written_with_other) restore(targets[j]);
             }
             for (Target& t : targets) discard(t);
             for (const Target& t : targets) os::flush_folder(os::folder_of(t.path));
-            return "Not saved: " + failure;
+            return not_saved(failure);
         }
     }
     for (Target& t : targets) discard(t);

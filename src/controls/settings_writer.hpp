@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "data/settings_layout.hpp"
+#include "platform/result.hpp"
 
 namespace controls {
 
@@ -65,8 +66,9 @@ struct SaveFault {
 // file keeps the old one's permissions and, where this user may set them,
 // its owner and group.  Temporaries an earlier, killed save left are
 // removed first.  A file without any write bit, or that is no ordinary
-// file, is not replaced.  Returns the empty text on success; otherwise a
-// one-line account of what went wrong, and both files are as they were.
-std::string save_settings(const SavedValues& values, const SaveFault* fault = nullptr);
+// file, is not replaced.  On failure the Error's message is a one-line
+// account of what went wrong, starting "Not saved: ", and both files are as
+// they were.
+platform::Error save_settings(const SavedValues& values, const SaveFault* fault = nullptr);
 
 }  // namespace controls

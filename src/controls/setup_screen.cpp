@@ -3,10 +3,12 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "controls/controls.hpp"
 #include "data/settings.hpp"
 #include "platform/picture.hpp"
+#include "platform/services.hpp"
 #include "platform/screen.hpp"
 
 namespace controls {
@@ -164,7 +166,19 @@ void draw_help() {
     print_at(HELP_ROW + 1, column, centred(help.second, HELP_WIDTH));
 }
 
-void draw_status() { print_on_field(STATUS_ROW, controls_state().status, WHITE); }
+void draw_status() {
+    // Wrapped as the failure report wraps, ending on the status row; a
+    // status of more lines than the field has takes the keys line too.
+    std::vector<std::string> lines = wrap_lines({controls_state().status}, STATUS_WIDTH);
+    if (lines.size() > static_cast<std::size_t>(STATUS_LINES)) lines.resize(STATUS_LINES);
+    if (lines.size() < 2) {
+        print_on_field(KEYS_ROW, KEYS_HELP, LIGHT_GREY);
+        print_on_field(STATUS_ROW, lines.empty() ? std::string() : lines[0], WHITE);
+        return;
+    }
+    print_on_field(KEYS_ROW, lines[0], WHITE);
+    print_on_field(STATUS_ROW, lines[1], WHITE);
+}
 
 void draw_setup_screen() {
     // The game's title screen bands.
@@ -182,7 +196,6 @@ void draw_setup_screen() {
     for (int item = 1; item <= ITEM_COUNT; ++item) draw_item(item);
     draw_frames();
     draw_help();
-    print_on_field(KEYS_ROW, KEYS_HELP, LIGHT_GREY);
     draw_status();
 }
 

@@ -20,6 +20,8 @@ constexpr int HELP_WIDTH = 44;
 constexpr int KEYS_ROW = 27;
 constexpr int STATUS_ROW = 28;
 constexpr int STATUS_WIDTH = 72;
+// A longer status wraps onto the keys row above the status row.
+constexpr int STATUS_LINES = 2;
 int item_row(int item);
 
 // The whole screen from the current state, drawn over anything.
@@ -30,7 +32,7 @@ void draw_item(int item);
 void draw_frames();
 // What the selected item does, in two lines under the list.
 void draw_help();
-// The last save's failure, or nothing.
+// The last save's failure, or nothing, with the keys line above it.
 void draw_status();
 
 }  // namespace controls

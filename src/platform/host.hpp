@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/result.hpp"
+
 namespace platform {
 
 // Milliseconds on the host's monotonic clock.
@@ -55,10 +57,10 @@ public:
     virtual void shutdown() = 0;
 
     // Replaces this process by the program at path (relative to the current
-    // directory), after shutdown().  Returns only if that failed, with errno
-    // set by the failed exec.  A host that starts the other program passes
-    // display_arguments() (options.hpp) of the mode in force along.
-    virtual void exec_program(const std::string& path) = 0;
+    // directory), after shutdown().  Returns only if that failed, with the
+    // reason (platform/result.hpp).  A host that starts the other program
+    // passes display_arguments() (options.hpp) of the mode in force along.
+    virtual Error exec_program(const std::string& path) = 0;
 };
 
 // The host the platform talks to; installed by the runner.

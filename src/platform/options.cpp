@@ -127,33 +127,31 @@ std::vector<std::string> display_arguments(const DisplayMode& mode) {
     return arguments;
 }
 
-std::optional<int> take_command_line(std::string_view program, std::string_view about, int argc,
-                                     const char* const* argv, Options& options) {
+Result<Options, ProgramEnd> take_command_line(std::string_view program, std::string_view about, int argc,
+                                              const char* const* argv) {
     const std::string name(program);
     const CommandLine line = parse_command_line(argc, argv);
     switch (line.action) {
         case CommandLine::Action::help:
             std::fputs(help_text(program, about).c_str(), stdout);
-            return 0;
+            return ProgramEnd{0};
         case CommandLine::Action::version:
             std::fputs(version_text(program).c_str(), stdout);
-            return 0;
+            return ProgramEnd{0};
         case CommandLine::Action::error:
             std::fprintf(stderr, "%s: %s\nTry '%s --help' for the options.\n", name.c_str(), line.error.c_str(),
                          name.c_str());
-            return USAGE_ERROR_STATUS;
+            return ProgramEnd{USAGE_ERROR_STATUS};
         case CommandLine::Action::run:
             break;
     }
     if (line.options.play_folder) {
-        const std::string problem = enter_play_folder();
-        if (!problem.empty()) {
-            std::fprintf(stderr, "%s: %s\n", name.c_str(), problem.c_str());
-            return 1;
+        if (const Error problem = enter_play_folder()) {
+            std::fprintf(stderr, "%s: %s\n", name.c_str(), problem.message.c_str());
+            return ProgramEnd{1};
         }
     }
-    options = line.options;
-    return std::nullopt;
+    return line.options;
 }
 
 }  // namespace platform

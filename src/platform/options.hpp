@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/flow.hpp"
+#include "platform/result.hpp"
+
 namespace platform {
 
 // The window is a whole multiple of 640 x 480: its pixels stay square
@@ -69,9 +72,10 @@ std::vector<std::string> display_arguments(const DisplayMode& mode);
 // command line and deals with what ends the program at once.  --help and
 // --version print to standard output (status 0), a wrong line prints the
 // error and a hint to standard error (status 2), a play folder that cannot
-// be made or entered prints why (status 1).  Returns that status, or nothing
-// with the options to run with (the play folder then already entered).
-std::optional<int> take_command_line(std::string_view program, std::string_view about, int argc,
-                                     const char* const* argv, Options& options);
+// be made or entered prints why (status 1).  Gives the options to run with
+// (the play folder then already entered), or the program's end with that
+// status.
+Result<Options, ProgramEnd> take_command_line(std::string_view program, std::string_view about, int argc,
+                                              const char* const* argv);
 
 }  // namespace platform

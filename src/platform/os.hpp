@@ -8,27 +8,28 @@
 // system's own encoding (UTF-8 on Windows, converted inside), handles are
 // the opaque File below.
 //
-// Errors.  A call that can fail returns an Error (or fills one through an
-// out-parameter).  Its code is an errno value from <cerrno> (ENOENT, EACCES,
-// EEXIST, ENOEXEC, ENOSPC, EIO, EROFS, ...), mapped from the system's own
-// error where the system has another numbering, so that callers test codes
-// the same way on every system; 0 means success.  Its message is the
-// system's own text for the error (strerror, FormatMessage), to be shown to
-// the player only where no plainer words exist.  No call here throws.
+// Errors.  A call that can fail returns an Error, or a Result that holds
+// its value or the Error (platform/result.hpp).  The code is an errno value
+// from <cerrno> (ENOENT, EACCES, EEXIST, ENOEXEC, ENOSPC, EIO, EROFS, ...),
+// mapped from the system's own error where the system has another
+// numbering, so that callers test codes the same way on every system.  The
+// message is the system's own text for the error (strerror, FormatMessage),
+// to be shown to the player only where no plainer words exist.  No call
+// here throws.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/result.hpp"
+
 namespace platform::os {
 
-struct Error {
-    int code = 0;
-    std::string message;
-    explicit operator bool() const { return code != 0; }
-};
+using platform::Error;
+using platform::Result;
 
 // An open file.  Move-only; closed when destroyed (a close error is then
 // lost: call close() where it matters).
@@ -89,12 +90,12 @@ inline bool read_only(const FileInfo& info) { return (info.mode & 0222) == 0; }
 
 // What is at path.  With follow_links a link reports what it points to (a
 // link to nothing is ENOENT); without, a link reports FileType::link.
-Error file_info(const std::string& path, bool follow_links, FileInfo& info);
-Error file_info(const File& file, FileInfo& info);
+Result<FileInfo> file_info(const std::string& path, bool follow_links);
+Result<FileInfo> file_info(const File& file);
 
 // The absolute name of the file path names, with every link on the way
 // (the file's own name included) resolved.  ENOENT when it does not exist.
-Error resolve_links(const std::string& path, std::string& resolved);
+Result<std::string> resolve_links(const std::string& path);
 
 // The folder part of a path ("." for a bare name, "/" for a file in the
 // root) and the name part.  Pure text work; both separators on Windows.
@@ -104,7 +105,7 @@ std::string name_of(const std::string& path);
 std::string join(const std::string& folder, const std::string& name);
 
 // The names in a folder, "." and ".." left out, in no particular order.
-Error list_folder(const std::string& folder, std::vector<std::string>& names);
+Result<std::vector<std::string>> list_folder(const std::string& folder);
 
 // The current folder, absolute; "." when it cannot be told.
 std::string current_folder();
@@ -119,8 +120,8 @@ Error make_folders(const std::string& path);
 Error change_folder(const std::string& path);
 
 // The value of an environment variable, in UTF-8 on Windows as every name
-// here is; false when it is not set.
-bool environment(const std::string& name, std::string& value);
+// here is; nothing when it is not set.
+std::optional<std::string> environment(const std::string& name);
 
 // The user this program acts as, as FileInfo::owner gives it (POSIX: the
 // effective user id); -1 where the system has no numeric owners.
@@ -132,16 +133,16 @@ std::int64_t user_id();
 // of that name opens without blocking for a writer (POSIX: O_NONBLOCK).  Not
 // inherited by a program started with exec().  A folder may open (reads of
 // it then fail).
-File open_for_reading(const std::string& path, Error& error);
+Result<File> open_for_reading(const std::string& path);
 
 // Creates path as an empty file if nothing of that name exists (0666 less
 // the umask on POSIX).  EEXIST when something already does.
 Error create_empty(const std::string& path);
 
 // Reads up to size bytes starting at offset, retrying short and interrupted
-// reads; does not use or move a file position.  Returns the bytes read
-// (fewer than size only at the end of the file), or -1 with error set.
-std::int64_t read_at(const File& file, std::int64_t offset, char* buffer, std::int64_t size, Error& error);
+// reads; does not use or move a file position.  Gives how many bytes were
+// read: fewer than size only at the end of the file.
+Result<std::int64_t> read_at(const File& file, std::int64_t offset, char* buffer, std::int64_t size);
 
 // ---- Writing safely -------------------------------------------------------------
 
@@ -150,8 +151,12 @@ std::int64_t read_at(const File& file, std::int64_t offset, char* buffer, std::i
 // only (POSIX 0600; Windows: the default ACL of the folder), not inherited
 // by exec(), and marked as being written: remove_stale_temporaries() in
 // another process leaves it alone while it stays open.  Never opens a file
-// that existed before.  path receives the new file's full name.
-File create_temporary(const std::string& folder, const std::string& prefix, std::string& path, Error& error);
+// that existed before.
+struct Temporary {
+    File file;
+    std::string path;  // the new file's full name
+};
+Result<Temporary> create_temporary(const std::string& folder, const std::string& prefix);
 
 // Removes every regular file in folder whose name is prefix followed by
 // exactly six letters and digits (what create_temporary makes) and that no

@@ -1,5 +1,6 @@
 // The operating system underneath, on Linux and other POSIX systems.
 #include "platform/os.hpp"
+#include "platform/os_temporary.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -33,7 +34,8 @@ FileType type_of(mode_t mode) {
     return FileType::other;
 }
 
-void fill(const struct stat& st, FileInfo& info) {
+FileInfo info_of(const struct stat& st) {
+    FileInfo info;
     info.type = type_of(st.st_mode);
     info.device = static_cast<std::uint64_t>(st.st_dev);
     info.index = static_cast<std::uint64_t>(st.st_ino);
@@ -42,13 +44,8 @@ void fill(const struct stat& st, FileInfo& info) {
     info.group = static_cast<std::int64_t>(st.st_gid);
     info.size = static_cast<std::int64_t>(st.st_size);
     info.links = static_cast<std::int64_t>(st.st_nlink);
+    return info;
 }
-
-// The letters mkstemp puts in place of XXXXXX.
-bool temporary_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-constexpr std::size_t TEMPORARY_LETTERS = 6;
 
 // Large enough to copy quickly, small enough that the copy's memory does
 // not matter.
@@ -93,27 +90,25 @@ Error File::close() {
 
 // ---- Looking at files -----------------------------------------------------------
 
-Error file_info(const std::string& path, bool follow_links, FileInfo& info) {
+Result<FileInfo> file_info(const std::string& path, bool follow_links) {
     struct stat st {};
     const int result = follow_links ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
     if (result != 0) return last_error();
-    fill(st, info);
-    return {};
+    return info_of(st);
 }
 
-Error file_info(const File& file, FileInfo& info) {
+Result<FileInfo> file_info(const File& file) {
     struct stat st {};
     if (::fstat(fd_of(file), &st) != 0) return last_error();
-    fill(st, info);
-    return {};
+    return info_of(st);
 }
 
-Error resolve_links(const std::string& path, std::string& resolved) {
+Result<std::string> resolve_links(const std::string& path) {
     char* real = ::realpath(path.c_str(), nullptr);
     if (real == nullptr) return last_error();
-    resolved = real;
+    std::string resolved = real;
     std::free(real);
-    return {};
+    return resolved;
 }
 
 std::string folder_of(const std::string& path) {
@@ -134,8 +129,8 @@ std::string join(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
-Error list_folder(const std::string& folder, std::vector<std::string>& names) {
-    names.clear();
+Result<std::vector<std::string>> list_folder(const std::string& folder) {
+    std::vector<std::string> names;
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) return last_error();
     errno = 0;
@@ -147,7 +142,7 @@ Error list_folder(const std::string& folder, std::vector<std::string>& names) {
     const int error = errno;
     ::closedir(dir);
     if (error != 0) return error_from(error);
-    return {};
+    return names;
 }
 
 std::string current_folder() {
@@ -175,24 +170,19 @@ Error change_folder(const std::string& path) {
     return {};
 }
 
-bool environment(const std::string& name, std::string& value) {
+std::optional<std::string> environment(const std::string& name) {
     const char* set = std::getenv(name.c_str());
-    if (set == nullptr) return false;
-    value = set;
-    return true;
+    if (set == nullptr) return std::nullopt;
+    return std::string(set);
 }
 
 std::int64_t user_id() { return static_cast<std::int64_t>(::geteuid()); }
 
 // ---- Reading --------------------------------------------------------------------
 
-File open_for_reading(const std::string& path, Error& error) {
-    error = {};
+Result<File> open_for_reading(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = last_error();
-        return File();
-    }
+    if (fd < 0) return last_error();
     return File(fd);
 }
 
@@ -203,8 +193,7 @@ Error create_empty(const std::string& path) {
     return {};
 }
 
-std::int64_t read_at(const File& file, std::int64_t offset, char* buffer, std::int64_t size, Error& error) {
-    error = {};
+Result<std::int64_t> read_at(const File& file, std::int64_t offset, char* buffer, std::int64_t size) {
     std::int64_t done = 0;
     while (done < size) {
         const ssize_t n = ::pread(fd_of(file), buffer + done, static_cast<std::size_t>(size - done),
@@ -214,8 +203,7 @@ std::int64_t read_at(const File& file, std::int64_t offset, char* buffer, std::i
         } else if (n == 0) {
             break;
         } else if (errno != EINTR) {
-            error = last_error();
-            return -1;
+            return last_error();
         }
     }
     return done;
@@ -223,31 +211,29 @@ std::int64_t read_at(const File& file, std::int64_t offset, char* buffer, std::i
 
 // ---- Writing safely -------------------------------------------------------------
 
-File create_temporary(const std::string& folder, const std::string& prefix, std::string& path, Error& error) {
-    error = {};
-    std::string pattern = join(folder, prefix + "XXXXXX");
-    // mkostemp creates the file 0600 and never opens an existing one.
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-        error = last_error();
-        return File();
-    }
-    // The lock tells a tidying save in another process that this one is
-    // still being written.  It goes with the descriptor, even when we die.
-    ::flock(fd, LOCK_EX | LOCK_NB);
-    path = pattern;
-    return File(fd);
+Result<Temporary> create_temporary(const std::string& folder, const std::string& prefix) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const std::uint64_t seed = (static_cast<std::uint64_t>(now.tv_sec) << 30) ^ static_cast<std::uint64_t>(now.tv_nsec) ^
+                               (static_cast<std::uint64_t>(::getpid()) << 40);
+    return create_under_fresh_name(folder, prefix, seed, [](const std::string& path) -> Result<File> {
+        // O_EXCL never opens a file that existed (nor follows a link of that
+        // name); 0600, private until the save gives it its final mode.
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) return last_error();
+        // The lock tells a tidying save in another process that this one is
+        // still being written.  It goes with the descriptor, even when we die.
+        ::flock(fd, LOCK_EX | LOCK_NB);
+        return File(fd);
+    });
 }
 
 int remove_stale_temporaries(const std::string& folder, const std::string& prefix) {
-    std::vector<std::string> names;
-    if (list_folder(folder, names)) return 0;
+    const Result<std::vector<std::string>> names = list_folder(folder);
+    if (!names) return 0;
     int removed = 0;
-    for (const std::string& name : names) {
-        if (name.size() != prefix.size() + TEMPORARY_LETTERS || name.compare(0, prefix.size(), prefix) != 0) continue;
-        bool letters = true;
-        for (std::size_t i = prefix.size(); i < name.size(); ++i) letters = letters && temporary_letter(name[i]);
-        if (!letters) continue;
+    for (const std::string& name : *names) {
+        if (!is_temporary_name(name, prefix)) continue;
         const std::string path = join(folder, name);
         // O_NOFOLLOW: a link of that name is not ours.
         const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);

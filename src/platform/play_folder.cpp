@@ -1,6 +1,8 @@
 #include "platform/play_folder.hpp"
 
 #include <cctype>
+#include <cerrno>
+#include <optional>
 
 #include "platform/os.hpp"
 
@@ -44,23 +46,21 @@ std::string windows_play_folder_path(const char* appdata) {
     return folder + "kruxola";
 }
 
-std::string enter_play_folder() {
+Error enter_play_folder() {
 #if defined(_WIN32)
-    std::string appdata;
-    const std::string folder =
-        windows_play_folder_path(os::environment("APPDATA", appdata) ? appdata.c_str() : nullptr);
-    if (folder.empty()) return "no play folder: APPDATA is not set to an absolute path";
+    const std::optional<std::string> appdata = os::environment("APPDATA");
+    const std::string folder = windows_play_folder_path(appdata ? appdata->c_str() : nullptr);
+    if (folder.empty()) return {ENOENT, "no play folder: APPDATA is not set to an absolute path"};
 #else
-    std::string xdg_data_home, home;
-    const bool xdg_set = os::environment("XDG_DATA_HOME", xdg_data_home);
-    const bool home_set = os::environment("HOME", home);
+    const std::optional<std::string> xdg_data_home = os::environment("XDG_DATA_HOME");
+    const std::optional<std::string> home = os::environment("HOME");
     const std::string folder =
-        play_folder_path(xdg_set ? xdg_data_home.c_str() : nullptr, home_set ? home.c_str() : nullptr);
-    if (folder.empty()) return "no play folder: neither XDG_DATA_HOME nor HOME is set to an absolute path";
+        play_folder_path(xdg_data_home ? xdg_data_home->c_str() : nullptr, home ? home->c_str() : nullptr);
+    if (folder.empty()) return {ENOENT, "no play folder: neither XDG_DATA_HOME nor HOME is set to an absolute path"};
 #endif
-    os::Error error = os::make_folders(folder);
+    Error error = os::make_folders(folder);
     if (!error) error = os::change_folder(folder);
-    if (error) return "cannot use the play folder " + folder + ": " + error.message;
+    if (error) return {error.code, "cannot use the play folder " + folder + ": " + error.message};
     return {};
 }
 

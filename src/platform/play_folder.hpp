@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/result.hpp"
+
 namespace platform {
 
 // $XDG_DATA_HOME/kruxola, or $HOME/.local/share/kruxola when XDG_DATA_HOME
@@ -23,7 +25,7 @@ std::string windows_play_folder_path(const char* appdata);
 
 // Makes the play folder of this system (and the folders above it, private
 // to the player as the data home should be) when missing, and makes it the
-// current directory.  Returns an empty string, or what went wrong in one line.
-std::string enter_play_folder();
+// current directory.  The Error's message says what went wrong in one line.
+Error enter_play_folder();
 
 }  // namespace platform

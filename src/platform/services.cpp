@@ -12,6 +12,7 @@
 #include "platform/flow.hpp"
 #include "platform/host.hpp"
 #include "platform/input.hpp"
+#include "platform/mix.hpp"
 #include "platform/os.hpp"
 #include "platform/programs.hpp"
 #include "platform/screen.hpp"
@@ -31,13 +32,6 @@ struct ServicesState {
 };
 
 ServicesState g;
-
-std::uint64_t splitmix64(std::uint64_t& x) {
-    std::uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-}
 
 std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 
@@ -94,10 +88,14 @@ std::vector<std::string> wrap_lines(const std::vector<std::string>& lines, std::
     return out;
 }
 
+void print_error_line(std::string_view program, std::string_view line) {
+    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(program.size()), program.data(), static_cast<int>(line.size()),
+                 line.data());
+}
+
 void failure_report(std::string_view program, const std::vector<std::string>& lines) {
     constexpr std::string_view LAST_LINE = "Hit any key to return to system";
-    const std::string name(program);
-    for (const std::string& line : lines) std::fprintf(stderr, "%s: %s\n", name.c_str(), line.c_str());
+    for (const std::string& line : lines) print_error_line(program, line);
     std::fprintf(stderr, "%s\n", std::string(LAST_LINE).c_str());
     // The report stays on the screen until a key is pressed.  Whatever does
     // not fit above the last line is on standard error.
@@ -124,14 +122,13 @@ RecordFile open_record_file(std::string_view name) {
     const std::string path(name);
     // The settings files are only ever read, and a FIFO of that name must
     // not hang the program: open_for_reading never waits.
-    os::Error error;
-    os::File file = os::open_for_reading(path, error);
-    if (!file.is_open() && error.code == ENOENT) {
+    os::Result<os::File> file = os::open_for_reading(path);
+    if (!file && file.error().code == ENOENT) {
         os::create_empty(path);
-        file = os::open_for_reading(path, error);
+        file = os::open_for_reading(path);
     }
     RecordFile record;
-    record.file = std::move(file);
+    if (file) record.file = std::move(*file);
     return record;
 }
 
@@ -141,8 +138,7 @@ std::string read_record(const RecordFile& file, int record, int width) {
     if (!file.file.is_open() || record < 1) return field;
     const std::int64_t offset = static_cast<std::int64_t>(record - 1) * RECORD_LENGTH;
     // End of file, a directory, or a read error: the rest stays code 0.
-    os::Error error;
-    os::read_at(file.file, offset, field.data(), static_cast<std::int64_t>(field.size()), error);
+    os::read_at(file.file, offset, field.data(), static_cast<std::int64_t>(field.size()));
     return field;
 }
 
@@ -273,11 +269,11 @@ void hand_over(std::string_view program, const std::string& path, std::string_vi
     for (int i = 0; i < 16; ++i) host().pump();
 
     host().shutdown();
-    host().exec_program(path);
+    const Error failed = host().exec_program(path);
     // Still here: the window is gone, and the runner brings it back for the
     // report.
-    const int error = errno;
-    throw HandOverFailure{std::string(program), {"Cannot start " + std::string(shown) + ": " + why_not_started(error)}};
+    throw HandOverFailure{std::string(program),
+                          {"Cannot start " + std::string(shown) + ": " + why_not_started(failed.code)}};
 }
 
 void run_program(std::string_view name) {
@@ -286,8 +282,8 @@ void run_program(std::string_view name) {
     std::string found;
     std::string unrunnable;  // the first file of that name that cannot be run
     for (const std::string& place : places) {
-        os::FileInfo info;
-        if (os::file_info(place, true, info) || info.type != os::FileType::regular) continue;
+        const os::Result<os::FileInfo> info = os::file_info(place, true);
+        if (!info || info->type != os::FileType::regular) continue;
         if (os::runnable(place)) {
             found = place;
             break;

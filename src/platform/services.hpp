@@ -41,6 +41,9 @@ double random_unit();
 [[noreturn]] void run_program(std::string_view name);
 [[noreturn]] void end_program();
 
+// One line on standard error after "program: ", whole however long.
+void print_error_line(std::string_view program, std::string_view line);
+
 // The end of a program that could not go on: the lines and "Hit any key to
 // return to system" on the screen, each line wrapped to the screen's width,
 // and on standard error (each line there after "program: "), then, at the

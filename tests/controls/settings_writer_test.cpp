@@ -47,6 +47,13 @@ std::set<std::string> directory_entries(const std::string& dir) {
     return names;
 }
 
+// A save that worked; one that did not shows why.
+#define ASSERT_SAVED(save)                                   \
+    do {                                                     \
+        const platform::Error failed_ = (save);              \
+        ASSERT_FALSE(failed_) << failed_.message;            \
+    } while (false)
+
 // Each Sim works in a fresh empty directory of its own.
 class SaveTest : public ::testing::Test {
 protected:
@@ -58,7 +65,7 @@ protected:
 
 TEST_F(SaveTest, NewFilesHoldTheFourFieldsPaddedWithBlanksAndNothingMore) {
     const SavedValues values{2, 3, "Ann", "ABCDEFGHI"};
-    ASSERT_EQ(controls::save_settings(values), "");
+    ASSERT_SAVED(controls::save_settings(values));
 
     std::string expected(394, ' ');
     expected[0] = '2';
@@ -83,7 +90,7 @@ TEST_F(SaveTest, WhatIsSavedIsWhatTheGamesReaderReadsBack) {
     };
     for (const RoundTrip& c : cases) {
         SCOPED_TRACE(c.values.first_name + "/" + c.values.second_name);
-        ASSERT_EQ(controls::save_settings(c.values), "");
+        ASSERT_SAVED(controls::save_settings(c.values));
         data::settings() = data::Settings{};
         data::load_settings();
         const data::Settings& s = data::settings();
@@ -103,8 +110,8 @@ TEST_F(SaveTest, WhatIsSavedIsWhatTheGamesReaderReadsBack) {
 }
 
 TEST_F(SaveTest, ASecondSaveOverwritesLongerValuesCompletely) {
-    ASSERT_EQ(controls::save_settings({2, 3, "Alexandra", "Maximilia"}), "");
-    ASSERT_EQ(controls::save_settings({1, 1, "Al", "Max"}), "");
+    ASSERT_SAVED(controls::save_settings({2, 3, "Alexandra", "Maximilia"}));
+    ASSERT_SAVED(controls::save_settings({1, 1, "Al", "Max"}));
     data::load_settings();
     EXPECT_EQ(data::settings().first_name, "Al       ");
     EXPECT_EQ(data::settings().second_name, "Max      ");
@@ -132,7 +139,7 @@ TEST_F(SaveTest, EveryByteOutsideTheFieldsIsKeptAndShortFilesGrowOnlyToTheLastFi
         sim.write_file(DATA, old_data);
         sim.write_file(NAMES, old_names);
 
-        ASSERT_EQ(controls::save_settings({2, 3, "Eve", "Zed"}), "");
+        ASSERT_SAVED(controls::save_settings({2, 3, "Eve", "Zed"}));
 
         for (const auto& [name, old] : {std::pair{DATA, old_data}, std::pair{NAMES, old_names}}) {
             SCOPED_TRACE(name);
@@ -154,7 +161,7 @@ TEST_F(SaveTest, EveryByteOutsideTheFieldsIsKeptAndShortFilesGrowOnlyToTheLastFi
 TEST_F(SaveTest, AFileKeepsItsPermissions) {
     sim.write_file(DATA, "1");
     ASSERT_EQ(::chmod((sim.directory() + "/" + DATA).c_str(), 0640), 0);
-    ASSERT_EQ(controls::save_settings({2, 1, "", ""}), "");
+    ASSERT_SAVED(controls::save_settings({2, 1, "", ""}));
     struct stat st {};
     ASSERT_EQ(::stat((sim.directory() + "/" + DATA).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -193,7 +200,7 @@ TEST_F(SaveTest, ASaveThatFailsAnywhereLeavesBothOldFilesAndNoTemporaryFile) {
         sim.write_file(NAMES, old_names);
         const SaveFault fault{c.stage, c.file};
 
-        const std::string message = controls::save_settings({2, 3, "New", "Names"}, &fault);
+        const std::string message = controls::save_settings({2, 3, "New", "Names"}, &fault).message;
 
         EXPECT_NE(message.find("Not saved"), std::string::npos) << message;
         EXPECT_NE(message.find(c.says), std::string::npos) << message;
@@ -206,7 +213,7 @@ TEST_F(SaveTest, ASaveThatFailsAnywhereLeavesBothOldFilesAndNoTemporaryFile) {
 TEST_F(SaveTest, AFailedSaveWithoutOldFilesLeavesNoFiles) {
     // The names file is in place when the settings file fails.
     const SaveFault fault{SaveStage::rename_temporary, SETTINGS_FILE};
-    EXPECT_NE(controls::save_settings({2, 3, "A", "B"}, &fault), "");
+    EXPECT_TRUE(controls::save_settings({2, 3, "A", "B"}, &fault));
     EXPECT_TRUE(directory_entries(sim.directory()).empty());
 }
 
@@ -223,7 +230,7 @@ TEST_F(SaveTest, AFullDiskStopsTheSaveBeforeAnythingChanges) {
     small.rlim_cur = 100;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
 
-    const std::string message = controls::save_settings({1, 3, "Ann", "Bob"});
+    const std::string message = controls::save_settings({1, 3, "Ann", "Bob"}).message;
 
     ::setrlimit(RLIMIT_FSIZE, &old_limit);
     ::sigaction(SIGXFSZ, &old_action, nullptr);
@@ -238,7 +245,7 @@ TEST_F(SaveTest, AnUnwritableDirectoryIsReportedAndKeepsTheOldFiles) {
     sim.write_file(DATA, "2");
     sim.write_file(NAMES, "names");
     ASSERT_EQ(::chmod(sim.directory().c_str(), 0555), 0);
-    const std::string message = controls::save_settings({1, 3, "Ann", "Bob"});
+    const std::string message = controls::save_settings({1, 3, "Ann", "Bob"}).message;
     ::chmod(sim.directory().c_str(), 0755);
     EXPECT_NE(message.find("cannot create a file"), std::string::npos) << message;
     EXPECT_EQ(sim.read_file(DATA), "2");
@@ -252,7 +259,7 @@ TEST_F(SaveTest, ADirectoryThatNoLongerExistsIsReported) {
     const auto here = std::filesystem::current_path();
     std::filesystem::current_path(gone);
     ASSERT_EQ(::rmdir(gone.c_str()), 0);
-    const std::string message = controls::save_settings({1, 3, "Ann", "Bob"});
+    const std::string message = controls::save_settings({1, 3, "Ann", "Bob"}).message;
     std::filesystem::current_path(here);
     EXPECT_NE(message.find("cannot create a file"), std::string::npos) << message;
 }
@@ -260,7 +267,7 @@ TEST_F(SaveTest, ADirectoryThatNoLongerExistsIsReported) {
 TEST_F(SaveTest, ASettingsNameThatIsNoFileIsReportedAndTheOtherFileKept) {
     ASSERT_EQ(::mkdir((sim.directory() + "/" + DATA).c_str(), 0755), 0);
     sim.write_file(NAMES, "names");
-    const std::string message = controls::save_settings({1, 3, "Ann", "Bob"});
+    const std::string message = controls::save_settings({1, 3, "Ann", "Bob"}).message;
     EXPECT_NE(message.find("data.DAT is not an ordinary file"), std::string::npos) << message;
     EXPECT_EQ(sim.read_file(NAMES), "names");
 }
@@ -285,7 +292,7 @@ TEST_F(SaveTest, ALinkedSettingsFileIsReplacedWhereItLiesWithItsModeAndTheLinkSt
     ASSERT_EQ(::symlink("shared/settings", DATA.c_str()), 0);  // relative
     ASSERT_EQ(::symlink(names.c_str(), NAMES.c_str()), 0);     // absolute
 
-    ASSERT_EQ(controls::save_settings(NEW_VALUES), "");
+    ASSERT_SAVED(controls::save_settings(NEW_VALUES));
 
     for (const auto& [link, target, mode] : {std::tuple{DATA, settings, 0640u}, std::tuple{NAMES, names, 0604u}}) {
         SCOPED_TRACE(link);
@@ -330,7 +337,7 @@ TEST_F(SaveTest, WhatCannotBeSavedIsRefusedAndNothingChanges) {
         c.make();
         own.write_file(NAMES, "names");
         const std::set<std::string> before = directory_entries(own.directory());
-        const std::string message = controls::save_settings(NEW_VALUES);
+        const std::string message = controls::save_settings(NEW_VALUES).message;
         EXPECT_EQ(message.substr(0, c.says.size()), c.says) << message;
         EXPECT_EQ(own.read_file(NAMES), "names");
         EXPECT_EQ(directory_entries(own.directory()), before);
@@ -341,7 +348,7 @@ TEST_F(SaveTest, OneFileUnderBothNamesIsWrittenOnceAndHardLinksEachGetTheSave) {
     // DATa.DAT a link to data.DAT: one file, still one after the save.
     sim.write_file(DATA, pattern_bytes(500));
     ASSERT_EQ(::symlink(DATA.c_str(), NAMES.c_str()), 0);
-    ASSERT_EQ(controls::save_settings(NEW_VALUES), "");
+    ASSERT_SAVED(controls::save_settings(NEW_VALUES));
     struct stat st {};
     ASSERT_EQ(::lstat(NAMES.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -352,7 +359,7 @@ TEST_F(SaveTest, OneFileUnderBothNamesIsWrittenOnceAndHardLinksEachGetTheSave) {
     sim::Sim other;
     other.write_file(DATA, pattern_bytes(500));
     ASSERT_EQ(::link(DATA.c_str(), NAMES.c_str()), 0);
-    ASSERT_EQ(controls::save_settings(NEW_VALUES), "");
+    ASSERT_SAVED(controls::save_settings(NEW_VALUES));
     EXPECT_EQ(fields_of(other.read_file(DATA)), NEW_FIELDS);
     EXPECT_EQ(fields_of(other.read_file(NAMES)), NEW_FIELDS);
 }
@@ -363,7 +370,7 @@ TEST_F(SaveTest, TemporariesOfAKilledSaveAreRemovedAndNothingElse) {
     const std::set<std::string> not_ours = {".data.DAT.abc", ".data.DAT.abcdefg", ".data.DAT.ab-123", "data.DAT.abc123"};
     for (const auto& name : stale) sim.write_file(name, "half a save");
     for (const auto& name : not_ours) sim.write_file(name, "the player's");
-    ASSERT_EQ(controls::save_settings(NEW_VALUES), "");
+    ASSERT_SAVED(controls::save_settings(NEW_VALUES));
     std::set<std::string> expected = not_ours;
     expected.insert(DATA);
     expected.insert(NAMES);
@@ -375,7 +382,7 @@ TEST_F(SaveTest, AnotherOwnersFileKeepsItsOwnerGroupAndMode) {
     sim.write_file(DATA, pattern_bytes(400));
     ASSERT_EQ(::chown(DATA.c_str(), 12345, 23456), 0);
     ASSERT_EQ(::chmod(DATA.c_str(), 0660), 0);
-    ASSERT_EQ(controls::save_settings(NEW_VALUES), "");
+    ASSERT_SAVED(controls::save_settings(NEW_VALUES));
     struct stat st {};
     ASSERT_EQ(::stat(DATA.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 12345u);
@@ -392,7 +399,7 @@ TEST_F(SaveTest, ALargeSparseFileKeepsItsHolesAndItsBytes) {
         ASSERT_EQ(::pwrite(fd, "far away", 8, SIZE / 2), 8);
         ::close(fd);
     }
-    ASSERT_EQ(controls::save_settings(NEW_VALUES), "");
+    ASSERT_SAVED(controls::save_settings(NEW_VALUES));
     for (const std::string& name : {DATA, NAMES}) {
         SCOPED_TRACE(name);
         const int fd = ::open(name.c_str(), O_RDONLY);
@@ -418,13 +425,13 @@ TEST_F(SaveTest, AnotherUsersLinkIsFollowedOnlyToThatUsersOwnFile) {
     ASSERT_EQ(::symlink("ours", DATA.c_str()), 0);
     ASSERT_EQ(::lchown(DATA.c_str(), 12345, 12345), 0);
     sim.write_file(NAMES, "names");
-    EXPECT_EQ(controls::save_settings(NEW_VALUES), "Not saved: data.DAT is a link of another user");
+    EXPECT_EQ(controls::save_settings(NEW_VALUES).message, "Not saved: data.DAT is a link of another user");
     EXPECT_EQ(sim.read_file("ours"), pattern_bytes(400));
     EXPECT_EQ(sim.read_file(NAMES), "names");
 
     // Theirs, behind their link: followed, and it stays theirs.
     ASSERT_EQ(::chown("ours", 12345, 12345), 0);
-    ASSERT_EQ(controls::save_settings(NEW_VALUES), "");
+    ASSERT_SAVED(controls::save_settings(NEW_VALUES));
     struct stat st {};
     ASSERT_EQ(::stat("ours", &st), 0);
     EXPECT_EQ(st.st_uid, 12345u);

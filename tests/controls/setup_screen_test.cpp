@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "controls/controls.hpp"
+#include "controls/setup_screen.hpp"
 #include "data/settings.hpp"
 #include "support/sim.hpp"
 
@@ -28,7 +31,8 @@ int frame_top(int item) { return (ITEM_ROWS[item] - 1) * 16 - 4; }
 int frame_bottom(int item) { return ITEM_ROWS[item] * 16; }
 // A point well inside an item's frame.
 std::pair<int, int> inside(int item) { return {320, (frame_top(item) + frame_bottom(item)) / 2}; }
-constexpr int STATUS_ROW = 28;
+constexpr int KEYS_ROW = 27, STATUS_ROW = 28;
+constexpr std::string_view KEYS_HELP = "Up/Down: choose   Left/Right/Enter: change   Esc: leave";
 
 constexpr int LIGHT_RED = 12;
 constexpr int BLACK = 0;
@@ -81,11 +85,14 @@ public:
     void click(std::pair<int, int> at) { sim().click(at.first, at.second); sim().settle(); }
 
     // The help line of that row without the blanks round it.
-    std::string help_line(int row) {
-        const std::string line = sim().text_at(row, 19, 44);
-        const auto first = line.find_first_not_of(' ');
+    std::string help_line(int row) { return trimmed(sim().text_at(row, 19, 44)); }
+    // A row of the grey field under the panel, the same way: the cells of
+    // the field itself read as '?', the text's own strip as blanks.
+    std::string field_line(int row) { return trimmed(sim().text_at(row, 5, 72), " ?"); }
+    static std::string trimmed(const std::string& line, const char* blanks = " ") {
+        const auto first = line.find_first_not_of(blanks);
         if (first == std::string::npos) return {};
-        return line.substr(first, line.find_last_not_of(' ') - first + 1);
+        return line.substr(first, line.find_last_not_of(blanks) - first + 1);
     }
 
     std::string value(int item, int length = 9) { return sim().text_at(ITEM_ROWS[item], VALUE_COLUMN, length); }
@@ -482,6 +489,69 @@ TEST_F(SetupScreen, AFailedSaveIsShownAndThePlayerGoesOn) {
     sim().settle();
     EXPECT_TRUE(sim().ended());
     EXPECT_EQ(sim().handed_over_to(), std::optional<std::string>("./kruxola"));
+}
+
+// ---- A status too long for one line ----------------------------------------------
+
+struct StatusCase {
+    std::string name;
+    std::string status;
+    std::string keys_row, status_row;  // as shown; "" for blank
+    friend void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StatusLines : public SetupScreen, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(StatusLines, WrapAtBlanksOntoTheKeysRowAndGiveItBackWhenShorter) {
+    const StatusCase& c = GetParam();
+    start();
+    // A long status first, so that the case's own must also take back what
+    // that one left on both rows.
+    controls_state().status = std::string(140, 'x');
+    controls::draw_status();
+    controls_state().status = c.status;
+    controls::draw_status();
+    EXPECT_EQ(field_line(KEYS_ROW), c.keys_row);
+    EXPECT_EQ(field_line(STATUS_ROW), c.status_row);
+}
+
+const std::string SEVENTY_TWO = std::string(36, 'a') + " " + std::string(35, 'b');
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, StatusLines,
+    ::testing::Values(
+        StatusCase{"none", "", std::string(KEYS_HELP), ""},
+        StatusCase{"exactly_one_line", SEVENTY_TWO, std::string(KEYS_HELP), SEVENTY_TWO},
+        StatusCase{"one_character_more", SEVENTY_TWO + "c", std::string(36, 'a'), std::string(35, 'b') + "c"},
+        StatusCase{"link_loop",
+                   "Not saved: cannot follow the link data.DAT (Too many levels of symbolic links)",
+                   "Not saved: cannot follow the link data.DAT (Too many levels of symbolic", "links)"},
+        StatusCase{"full_disk",
+                   "Not saved: cannot create a file beside DATa.DAT (No space left on device)",
+                   "Not saved: cannot create a file beside DATa.DAT (No space left on", "device)"},
+        // Whatever does not fit on the two rows is on standard error.
+        StatusCase{"three_lines", std::string(72, 'a') + " " + std::string(72, 'b') + " cut",
+                   std::string(72, 'a'), std::string(72, 'b')}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(SetupScreen, AFailedSaveShowsItsWholeReasonAndWritesItToStandardError) {
+    // A link that leads to itself: the reason is too long for one line.
+    ASSERT_EQ(::symlink("data.DAT", (sim().directory() + "/data.DAT").c_str()), 0);
+    make_game_here();
+    start();
+    up();
+    up();  // SAVE AND PLAY
+    ::testing::internal::CaptureStderr();
+    enter();
+    const std::string error_output = ::testing::internal::GetCapturedStderr();
+
+    ASSERT_FALSE(sim().ended());
+    const std::string whole = controls_state().status;
+    EXPECT_NE(whole.find("data.DAT"), std::string::npos) << whole;
+    EXPECT_GT(whole.size(), 72u) << whole;
+    EXPECT_EQ(error_output, "controls.exe: " + whole + "\n");
+    // The two rows hold the whole reason, broken at a blank.
+    EXPECT_EQ(field_line(KEYS_ROW) + " " + field_line(STATUS_ROW), whole);
 }
 
 }  // namespace

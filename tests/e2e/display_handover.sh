@@ -15,16 +15,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 SCREEN_W=1280
 SCREEN_H=1024
 work="$(mktemp -d "${TMPDIR:-/tmp}/kruxola-display-handover-XXXXXX")"
-case_name=""
-
-fail() {
-  echo "FAIL [$case_name]: $*" >&2
-  [ -s "$work/game.log" ] && sed 's/^/    the programs wrote: /' "$work/game.log" >&2
-  stop_x_session
-  exit 1
-}
 # shellcheck source=x_session.sh
 source "$here/x_session.sh"
+FAIL_SHOW=("$work/game.log")
 trap 'stop_x_session; rm -rf "$work"' EXIT
 
 # The screens to wait for: the title, the control-setup program's first
@@ -44,54 +37,54 @@ setup_screen="$work/expected/step-003.pgm"
 start_xvfb "$SCREEN_W" "$SCREEN_H"
 
 expect_window() {
-  if [ "$1" = full ]; then
-    wait_for_window "$SCREEN_W" "$SCREEN_H" 0 0
-  else
-    # shellcheck disable=SC2086
-    wait_for_window $1
-  fi
+    if [ "$1" = full ]; then
+        wait_for_window "$SCREEN_W" "$SCREEN_H" 0 0
+    else
+        # shellcheck disable=SC2086
+        wait_for_window $1
+    fi
 }
 
 press() {
-  local key
-  for key in $1; do
-    [ "$key" = - ] && continue
-    xdotool key "$key"
-  done
+    local key
+    for key in $1; do
+        [ "$key" = - ] && continue
+        xdotool key "$key"
+    done
 }
 
 cases=0
 while IFS='|' read -r name options game_keys game_window setup_keys setup_window back_window; do
-  [ -n "$name" ] || continue
-  case_name="$name"
-  [ "$options" = - ] && options=""
-  rm -rf "$work/game" && mkdir "$work/game"
-  ln -s "$CONTROLS_BIN" "$work/game/controls.exe"
-  # shellcheck disable=SC2086
-  (cd "$work/game" && SDL_AUDIODRIVER=dummy exec "$KRUXOLA_BIN" $options) >"$work/game.log" 2>&1 &
-  program_pid=$!
+    [ -n "$name" ] || continue
+    TEST_NAME="display_handover: $name"
+    [ "$options" = - ] && options=""
+    rm -rf "$work/game" && mkdir "$work/game"
+    ln -s "$CONTROLS_BIN" "$work/game/controls.exe"
+    # shellcheck disable=SC2086
+    (cd "$work/game" && SDL_AUDIODRIVER=dummy exec "$KRUXOLA_BIN" $options) >"$work/game.log" 2>&1 &
+    program_pid=$!
 
-  wait_for_screen "$title"
-  press "$game_keys"
-  expect_window "$game_window"
-  wait_for_screen "$title"
+    wait_for_screen "$title"
+    press "$game_keys"
+    expect_window "$game_window"
+    wait_for_screen "$title"
 
-  press "Down Down Return"
-  wait_for_program "$CONTROLS_BIN"
-  expect_window "$game_window"
-  wait_for_screen "$setup_screen"
-  press "$setup_keys"
-  expect_window "$setup_window"
-  wait_for_screen "$setup_screen"
+    press "Down Down Return"
+    wait_for_program "$CONTROLS_BIN"
+    expect_window "$game_window"
+    wait_for_screen "$setup_screen"
+    press "$setup_keys"
+    expect_window "$setup_window"
+    wait_for_screen "$setup_screen"
 
-  press Escape
-  wait_for_program "$KRUXOLA_BIN"
-  expect_window "$back_window"
-  wait_for_screen "$title"
+    press Escape
+    wait_for_program "$KRUXOLA_BIN"
+    expect_window "$back_window"
+    wait_for_screen "$title"
 
-  x_stop_process "$program_pid"
-  program_pid=""
-  cases=$(( cases + 1 ))
+    stop_process "$program_pid"
+    program_pid=""
+    cases=$((cases + 1))
 done <<'CASES'
 full screen, as without options|-|-|full|-|full|full
 a window by Alt+Enter, of the largest size that fits|-|alt+Return|1280 960|-|1280 960|1280 960

@@ -26,8 +26,8 @@ set -uo pipefail
 
 wm=""
 if [ "${1:-}" = --wm ]; then
-  wm="$2"
-  shift 2
+    wm="$2"
+    shift 2
 fi
 build="$(cd "${1:-build}" && pwd)" || exit 2
 game="${KRUXOLA_BIN:-$build/kruxola}"
@@ -35,33 +35,24 @@ probe="$build/tests/e2e/host_probe"
 start_probe="${START_PROBE:-$probe}"
 tool="$build/tests/e2e/e2e_tool"
 for f in "$game" "$probe" "$tool"; do
-  [ -x "$f" ] || { echo "build $f first" >&2; exit 2; }
+    [ -x "$f" ] || {
+        echo "build $f first" >&2
+        exit 2
+    }
 done
 
+E2E_TOOL="$tool"
+# shellcheck source=x_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
 work="$(mktemp -d "${TMPDIR:-/tmp}/kruxola-measure-XXXXXX")"
-xvfb_pid=""
-wm_pid=""
-game_pid=""
 cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
+    stop_x_session
+    rm -rf "$work"
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset -br 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 2; }
-DISPLAY=":$(tr -d '\n' <"$work/display")"
-export DISPLAY
-if [ -n "$wm" ]; then
-  "$wm" >/dev/null 2>&1 &
-  wm_pid=$!
-  for _ in $(seq 200); do "$tool" window-manager && break; sleep 0.05; done
-  "$tool" window-manager || { echo "$wm did not take the screen" >&2; exit 2; }
-fi
+start_xvfb 640 480
+[ -z "$wm" ] || start_window_manager "$wm"
 # The sound device: none, unless one is named.  The dummy driver stands in
 # for a sound card (it takes the samples at the card's pace).
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
@@ -74,90 +65,93 @@ echo "stripped kruxola: $(stat -c %s "$work/kruxola.stripped") bytes"
 # thread's schedstat; utime and stime count only in ticks of 10 ms).
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%.0f\n", n }'; }
 switches() {
-  cat /proc/"$1"/task/*/status 2>/dev/null |
-    awk '/^(voluntary|nonvoluntary)_ctxt_switches/ { n += $2 } END { print n + 0 }'
+    cat /proc/"$1"/task/*/status 2>/dev/null |
+        awk '/^(voluntary|nonvoluntary)_ctxt_switches/ { n += $2 } END { print n + 0 }'
 }
 
 start_game() {
-  mkdir -p "$work/game"
-  # Two-player games: the keypad player against the mouse player.
-  printf '%-128s' 2 >"$work/game/data.DAT"
-  (cd "$work/game" && exec "$game") >"$work/game.log" 2>&1 &
-  game_pid=$!
-  for _ in $(seq 200); do
-    xdotool search --onlyvisible --name '^KRUXOLA$' >/dev/null 2>&1 && break
-    sleep 0.05
-  done
-  sleep 0.5
+    mkdir -p "$work/game"
+    # Two-player games: the keypad player against the mouse player.
+    printf '%-128s' 2 >"$work/game/data.DAT"
+    (cd "$work/game" && exec "$game") >"$work/game.log" 2>&1 &
+    program_pid=$!
+    for _ in $(seq 200); do
+        xdotool search --onlyvisible --name '^KRUXOLA$' >/dev/null 2>&1 && break
+        sleep 0.05
+    done
+    sleep 0.5
 }
 
 stop_game() {
-  if [ -n "$game_pid" ]; then
-    kill "$game_pid" 2>/dev/null
-    wait "$game_pid" 2>/dev/null
-  fi
-  game_pid=""
-  if [ -s "$work/game.log" ]; then
-    echo "    the game wrote on standard error:"
-    sed 's/^/      /' "$work/game.log"
-  fi
-  rm -rf "$work/game" "$work/game.log"
+    stop_process "$program_pid"
+    program_pid=""
+    if [ -s "$work/game.log" ]; then
+        echo "    the game wrote on standard error:"
+        sed 's/^/      /' "$work/game.log"
+    fi
+    rm -rf "$work/game" "$work/game.log"
 }
 
 # The CPU use and wake-ups of the next 10 s of waiting.
 measure_wait() {
-  local label="$1" before after switches_before switches_after
-  sleep 1
-  before="$(cpu_ns "$game_pid")"
-  switches_before="$(switches "$game_pid")"
-  sleep 10
-  after="$(cpu_ns "$game_pid")"
-  switches_after="$(switches "$game_pid")"
-  awk -v a="$before" -v b="$after" -v sa="$switches_before" -v sb="$switches_after" \
-    -v l="$label" -v t="$(ls /proc/"$game_pid"/task | wc -l)" \
-    'BEGIN { printf "waiting at %s: %.4f %% of one core, %.1f wake-ups a second, %d threads\n",
+    local label="$1" before after switches_before switches_after
+    sleep 1
+    before="$(cpu_ns "$program_pid")"
+    switches_before="$(switches "$program_pid")"
+    sleep 10
+    after="$(cpu_ns "$program_pid")"
+    switches_after="$(switches "$program_pid")"
+    awk -v a="$before" -v b="$after" -v sa="$switches_before" -v sb="$switches_after" \
+        -v l="$label" -v t="$(ls /proc/"$program_pid"/task | wc -l)" \
+        'BEGIN { printf "waiting at %s: %.4f %% of one core, %.1f wake-ups a second, %d threads\n",
              l, (b - a) * 100 / 1e9 / 10, (sb - sa) / 10, t }'
 }
 
 # Clicks surface pixel (x, y): the picture fills the 640 x 480 screen.
-click() { xdotool mousemove "$1" "$2" click 1; sleep 0.3; }
-keys() { xdotool key --delay 200 "$@"; sleep 0.3; }
+click() {
+    xdotool mousemove "$1" "$2" click 1
+    sleep 0.3
+}
+keys() {
+    xdotool key --delay 200 "$@"
+    sleep 0.3
+}
 
 start_game
 awk '/^(VmRSS|Threads)/ { printf "%s %s %s  ", $1, $2, $3 } END { print "(at the title screen)" }' \
-  "/proc/$game_pid/status"
+    "/proc/$program_pid/status"
 measure_wait "the title screen"
 "$probe" key-to-picture 100 | sed 's/^/    /'
 stop_game
 
 start_game
-keys Down Return          # two-player mode: the mouse player's turn
+keys Down Return # two-player mode: the mouse player's turn
 measure_wait "a two-player mouse turn"
-click 190 130             # the mouse player's cross, top left
-keys KP_Begin             # the keypad player's ring in the centre
+click 190 130 # the mouse player's cross, top left
+keys KP_Begin # the keypad player's ring in the centre
 click 190 250
 keys KP_Right
-click 190 370             # the left column: won, two tones, the continue prompt
+click 190 370 # the left column: won, two tones, the continue prompt
 sleep 1
 measure_wait "the continue prompt after the tones"
 stop_game
 
 start_game
-keys Return               # one-player mode, keypad
+keys Return # one-player mode, keypad
 measure_wait "a one-player keypad wait"
 stop_game
 
 start_game
-keys Up Return Left Return  # EXIT GAME, Yes: the farewell screen
+keys Up Return Left Return # EXIT GAME, Yes: the farewell screen
 measure_wait "the farewell screen"
-"$probe" key-to-exit "$game_pid" space | sed 's/^/    /'
-wait "$game_pid" 2>/dev/null
-game_pid=""
+"$probe" key-to-exit "$program_pid" space | sed 's/^/    /'
+wait "$program_pid" 2>/dev/null
+program_pid=""
 stop_game
 
 echo "start-up, key latency and present (host_probe), five runs:"
 for _ in 1 2 3 4 5; do
-  mkdir -p "$work/game"
-  (cd "$work/game" && exec "$start_probe" "$(date +%s%N)" 200) 2>&1 | sed 's/^/    /'
-  rm -rf "$work/game"
+    mkdir -p "$work/game"
+    (cd "$work/game" && exec "$start_probe" "$(date +%s%N)" 200) 2>&1 | sed 's/^/    /'
+    rm -rf "$work/game"
 done

@@ -10,8 +10,8 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$KRU
 status=$?
 lines="$(wc -l <"$work/err")"
 if [ "$status" -ne 1 ] || [ "$lines" -ne 1 ] || ! grep -q '^kruxola: no display' "$work/err" || [ -s "$work/out" ]; then
-  echo "expected status 1 and one line on stderr; got status $status and:" >&2
-  cat "$work/err" "$work/out" >&2
-  exit 1
+    echo "expected status 1 and one line on stderr; got status $status and:" >&2
+    cat "$work/err" "$work/out" >&2
+    exit 1
 fi
 echo "ok: $(cat "$work/err")"

@@ -8,19 +8,16 @@
 #
 #   real_process_faults.sh            (KRUXOLA_BIN names the game)
 #
-# Exit status 0 when every case holds, 1 when one does not, 77 (a skip) when
-# Xvfb or xdotool is missing.
+# Exit status 0 when every case holds, 1 when one does not, 77 when Xvfb or
+# xdotool is missing (a skip, or a failure under the test command).
 set -uo pipefail
 
 : "${KRUXOLA_BIN:?KRUXOLA_BIN must name the game}"
 TIMEOUT_S=10
-
-for tool in Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
+TEST_NAME=faults
+# shellcheck source=../e2e/x_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/x_session.sh"
+need_tools Xvfb xdotool xwd
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/kruxola-faults-XXXXXX")"
 # A copy of the game alone in a folder: the build folder's controls.exe
@@ -28,142 +25,104 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/kruxola-faults-XXXXXX")"
 mkdir -p "$work/bin"
 cp "$KRUXOLA_BIN" "$work/bin/kruxola"
 KRUXOLA_BIN="$work/bin/kruxola"
-xvfb_pid=""
-game_pid=""
-failures=0
-cases=0
-
-now_ms() { date +%s%3N; }
-log() { echo "[faults] $*"; }
-
-stop_process() {
-  local pid="$1"
-  [ -n "$pid" ] || return 0
-  if kill -0 "$pid" 2>/dev/null; then
-    kill -KILL "$pid" 2>/dev/null
-  fi
-  wait "$pid" 2>/dev/null
-}
+FAIL_SHOW=("$work/err")
 
 cleanup() {
-  stop_process "$game_pid"
-  stop_process "$xvfb_pid"
-  rm -rf "$work"
+    stop_process "$program_pid" KILL
+    stop_x_session
+    rm -rf "$work"
 }
 trap cleanup EXIT
 
-start_xvfb() {
-  rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  local deadline=$(( $(now_ms) + TIMEOUT_S * 1000 ))
-  while [ ! -s "$work/display" ]; do
-    if ! kill -0 "$xvfb_pid" 2>/dev/null || [ "$(now_ms)" -gt "$deadline" ]; then
-      echo "SKIP: Xvfb did not start"
-      exit 77
-    fi
-    sleep 0.02
-  done
-  export DISPLAY=":$(tr -d '\n' <"$work/display")"
-}
-
-stop_xvfb() {
-  stop_process "$xvfb_pid"
-  xvfb_pid=""
-}
-
 # A fresh game folder with both settings files; their fingerprint in $work/before.
 new_folder() {
-  mkdir -p "$work/game-$1"
-  folder="$(cd "$work/game-$1" && pwd -P)"
-  printf '%-128s%-128s' 1 3 >"$folder/data.DAT"
-  printf '%256s%-128s%-128s' '' ALEXANDRA BORISLAVA >"$folder/DATa.DAT"
-  fingerprint >"$work/before"
+    mkdir -p "$work/game-$1"
+    folder="$(cd "$work/game-$1" && pwd -P)"
+    printf '%-128s%-128s' 1 3 >"$folder/data.DAT"
+    printf '%256s%-128s%-128s' '' ALEXANDRA BORISLAVA >"$folder/DATa.DAT"
+    fingerprint >"$work/before"
 }
 
 # Processes whose current directory is the folder (the game, or anything it
 # left behind).
 processes_in() {
-  local dir="$1" p found=""
-  for p in /proc/[0-9]*; do
-    [ "$(readlink "$p/cwd" 2>/dev/null)" = "$dir" ] && found="$found ${p#/proc/}"
-  done
-  echo "$found"
+    local dir="$1" p found=""
+    for p in /proc/[0-9]*; do
+        [ "$(readlink "$p/cwd" 2>/dev/null)" = "$dir" ] && found="$found ${p#/proc/}"
+    done
+    echo "$found"
 }
 
 fingerprint() { (cd "$folder" && stat -c '%n %s %Y.%y' data.DAT DATa.DAT && md5sum data.DAT DATa.DAT); }
 
 start_game() {
-  (cd "$folder" && SDL_AUDIODRIVER=dummy exec "$KRUXOLA_BIN") >"$work/out" 2>"$work/err" &
-  game_pid=$!
+    (cd "$folder" && SDL_AUDIODRIVER=dummy exec "$KRUXOLA_BIN") >"$work/out" 2>"$work/err" &
+    program_pid=$!
 }
 
-# Waits until the game's window exists (or the game has ended).
-wait_for_window() {
-  local deadline=$(( $(now_ms) + TIMEOUT_S * 1000 ))
-  until xdotool search --name '^KRUXOLA$' >/dev/null 2>&1; do
-    kill -0 "$game_pid" 2>/dev/null || return 1
-    [ "$(now_ms)" -gt "$deadline" ] && return 1
-    sleep 0.05
-  done
-  sleep 0.3  # the first picture
+# Waits until the game's window exists (false when the game ended first).
+window_shown() {
+    local deadline=$(($(now_ms) + TIMEOUT_S * 1000))
+    until xdotool search --name '^KRUXOLA$' >/dev/null 2>&1; do
+        kill -0 "$program_pid" 2>/dev/null || return 1
+        [ "$(now_ms)" -gt "$deadline" ] && return 1
+        sleep 0.05
+    done
+    sleep 0.3 # the first picture
 }
 
 # Keys (and click:X,Y for a left click at surface pixel X, Y: the window
 # covers the 640 x 480 screen), with time for the program to take each one.
 keys() {
-  local k
-  for k in "$@"; do
-    case "$k" in
-      click:*)
-        local at="${k#click:}"
-        xdotool mousemove "${at%,*}" "${at#*,}" click 1
-        ;;
-      *) xdotool key "$k" ;;
-    esac
-    sleep 0.25
-  done
+    local k
+    for k in "$@"; do
+        case "$k" in
+        click:*)
+            local at="${k#click:}"
+            xdotool mousemove "${at%,*}" "${at#*,}" click 1
+            ;;
+        *) xdotool key "$k" ;;
+        esac
+        sleep 0.25
+    done
 }
 
 # Waits for the game to end; sets status (or 124 when it did not end).
 wait_for_end() {
-  local deadline=$(( $(now_ms) + TIMEOUT_S * 1000 ))
-  while kill -0 "$game_pid" 2>/dev/null; do
-    if [ "$(now_ms)" -gt "$deadline" ]; then
-      stop_process "$game_pid"
-      game_pid=""
-      status=124
-      return
-    fi
-    sleep 0.02
-  done
-  wait "$game_pid"
-  status=$?
-  game_pid=""
+    local deadline=$(($(now_ms) + TIMEOUT_S * 1000))
+    while kill -0 "$program_pid" 2>/dev/null; do
+        if [ "$(now_ms)" -gt "$deadline" ]; then
+            stop_process "$program_pid" KILL
+            program_pid=""
+            status=124
+            return
+        fi
+        sleep 0.02
+    done
+    wait "$program_pid"
+    status=$?
+    program_pid=""
 }
 
 # check NAME EXPECTED_STATUS [stderr pattern]
 check() {
-  local name="$1" expected="$2" pattern="${3:-}" problem=""
-  cases=$(( cases + 1 ))
-  if [ "$status" -eq 124 ]; then
-    problem="the game did not end within ${TIMEOUT_S} s"
-  elif [ "$status" -ne "$expected" ]; then
-    problem="status $status, expected $expected"
-  elif [ -n "$pattern" ] && ! grep -q -- "$pattern" "$work/err"; then
-    problem="standard error does not say '$pattern'"
-  elif [ -f "$work/before" ] && ! diff -q "$work/before" <(fingerprint) >/dev/null; then
-    problem="the settings files changed"
-  elif stray="$(processes_in "$folder")" && [ -n "$stray" ]; then
-    problem="processes are still running in the game's folder: $stray"
-  fi
-  if [ -n "$problem" ]; then
-    failures=$(( failures + 1 ))
-    log "FAIL $name: $problem"
-    sed 's/^/    /' "$work/err"
-  else
-    log "ok   $name (status $status)"
-  fi
+    local name="$1" expected="$2" pattern="${3:-}" problem=""
+    if [ "$status" -eq 124 ]; then
+        problem="the game did not end within ${TIMEOUT_S} s"
+    elif [ "$status" -ne "$expected" ]; then
+        problem="status $status, expected $expected"
+    elif [ -n "$pattern" ] && ! grep -q -- "$pattern" "$work/err"; then
+        problem="standard error does not say '$pattern'"
+    elif [ -f "$work/before" ] && ! diff -q "$work/before" <(fingerprint) >/dev/null; then
+        problem="the settings files changed"
+    elif stray="$(processes_in "$folder")" && [ -n "$stray" ]; then
+        problem="processes are still running in the game's folder: $stray"
+    fi
+    if [ -n "$problem" ]; then
+        fail_case "$name" "$problem"
+    else
+        pass_case "$name (status $status)"
+    fi
 }
 
 # ---- A display that is named but not there ----------------------------------------
@@ -171,32 +130,31 @@ new_folder bogus-display
 rm -f "$folder"/*.DAT
 rm -f "$work/before"
 (cd "$folder" && DISPLAY=:987 SDL_AUDIODRIVER=dummy exec "$KRUXOLA_BIN") >"$work/out" 2>"$work/err" &
-game_pid=$!
+program_pid=$!
 wait_for_end
 check "a named display that is not there" 1 "no display"
 if [ -n "$(ls -A "$folder")" ]; then
-  failures=$(( failures + 1 ))
-  log "FAIL a named display that is not there: files were created before the window"
+    fail_case "a named display that is not there" "files were created before the window"
 fi
 
-start_xvfb
+start_xvfb 640 480
 
 # ---- Signals at screens -----------------------------------------------------------------
 # signal_case NAME SIGNAL EXPECTED_STATUS KEYS...
 signal_case() {
-  local name="$1" signal="$2" expected="$3"
-  shift 3
-  new_folder "$name"
-  start_game
-  if ! wait_for_window; then
-    status=125
+    local name="$1" signal="$2" expected="$3"
+    shift 3
+    new_folder "$name"
+    start_game
+    if ! window_shown; then
+        status=125
+        check "$name" "$expected"
+        return
+    fi
+    keys "$@"
+    kill -s "$signal" "$program_pid"
+    wait_for_end
     check "$name" "$expected"
-    return
-  fi
-  keys "$@"
-  kill -s "$signal" "$game_pid"
-  wait_for_end
-  check "$name" "$expected"
 }
 
 signal_case "SIGTERM on the exit question" TERM 0 Up Return
@@ -213,14 +171,14 @@ signal_case "SIGTERM on the failure report" TERM 1 Up Up Return
 # SIGTERM right inside the computer's pause.
 new_folder "sigterm-in-the-pause"
 start_game
-if wait_for_window; then
-  keys Return
-  xdotool key KP_Begin
-  sleep 0.05
-  kill -TERM "$game_pid"
-  wait_for_end
+if window_shown; then
+    keys Return
+    xdotool key KP_Begin
+    sleep 0.05
+    kill -TERM "$program_pid"
+    wait_for_end
 else
-  status=125
+    status=125
 fi
 check "SIGTERM in the computer's pause" 0
 
@@ -229,38 +187,32 @@ new_folder "exec-fails"
 printf 'not a program\n' >"$folder/controls.exe"
 chmod 755 "$folder/controls.exe"
 start_game
-if wait_for_window; then
-  # The report is on the screen until a key.
-  keys Up Up Return a
-  wait_for_end
+if window_shown; then
+    # The report is on the screen until a key.
+    keys Up Up Return a
+    wait_for_end
 else
-  status=125
+    status=125
 fi
 check "controls.exe that cannot be started" 1 "Cannot start controls.exe"
 
 # ---- The display goes away while the game waits --------------------------------------------
 new_folder "display-vanishes"
 start_game
-if wait_for_window; then
-  keys Return
-  stop_xvfb
-  wait_for_end
-  # The program cannot go on without its display; it must end, and not be
-  # killed by a signal.
-  if [ "$status" -ne 124 ] && [ "$status" -lt 128 ]; then
-    check "the display gone while a game waits" "$status"
-  else
-    check "the display gone while a game waits" 1
-  fi
+if window_shown; then
+    keys Return
+    stop_xvfb
+    wait_for_end
+    # The program cannot go on without its display; it must end, and not be
+    # killed by a signal.
+    if [ "$status" -ne 124 ] && [ "$status" -lt 128 ]; then
+        check "the display gone while a game waits" "$status"
+    else
+        check "the display gone while a game waits" 1
+    fi
 else
-  status=125
-  check "the display gone while a game waits" 1
+    status=125
+    check "the display gone while a game waits" 1
 fi
 
-echo
-if [ "$failures" -eq 0 ]; then
-  log "all $cases cases hold"
-  exit 0
-fi
-log "$failures of $cases cases failed"
-exit 1
+end_cases

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const controls::SavedValues values{std::stoi(argv[1]), std::stoi(argv[2]), argv[3], argv[4]};
-    const std::string message = controls::save_settings(values);
-    std::printf("%s\n", message.empty() ? "saved" : message.c_str());
-    return message.empty() ? 0 : 1;
+    const platform::Error failed = controls::save_settings(values);
+    std::printf("%s\n", failed ? failed.message.c_str() : "saved");
+    return failed ? 1 : 0;
 }

@@ -11,7 +11,7 @@
 #       CONTROL SETUP reaching the installed control-setup program and back,
 #       --version, --play-folder), removes it with dpkg -r and checks that
 #       nothing of it is left.  Needs root; without root, or with the package
-#       already installed, it skips (77), unless KRUXOLA_REQUIRE_ALL is set.
+#       already installed, it skips (77; a failure under the test command).
 #
 # Needs KRUXOLA_VERSION and KRUXOLA_SOURCE_DIR; the install step also
 # HEADLESS_DUMP, E2E_TOOL and CONTROLS_BIN (the build's own programs, for the
@@ -21,79 +21,87 @@ mode="$1"
 package_dir="$2"
 : "${KRUXOLA_VERSION:?}" "${KRUXOLA_SOURCE_DIR:?}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=../e2e/x_session.sh
+source "$here/../e2e/x_session.sh"
 deb="$package_dir/kruxola_${KRUXOLA_VERSION}_amd64.deb"
-
-skip() {
-  if [ -n "${KRUXOLA_REQUIRE_ALL:-}" ]; then
-    echo "FAIL: $*" >&2
-    exit 1
-  fi
-  echo "SKIP: $*"
-  exit 77
-}
 
 # ---- Building and linting -------------------------------------------------------
 if [ "$mode" = build ]; then
-  command -v lintian >/dev/null || skip "lintian is not installed (scripts/deps.sh test installs it)"
-  command -v dpkg-shlibdeps >/dev/null || skip "dpkg-dev is not installed (scripts/deps.sh test installs it)"
-  built="$("$KRUXOLA_SOURCE_DIR/scripts/package.sh" "$package_dir" | tail -1)" || exit 1
-  [ "$built" -ef "$deb" ] || { echo "FAIL: built $built, expected $deb" >&2; exit 1; }
-  echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes," \
-    "installed size $(dpkg-deb -f "$deb" Installed-Size) KiB"
+    need_tools lintian dpkg-shlibdeps
+    built="$("$KRUXOLA_SOURCE_DIR/scripts/package.sh" "$package_dir" | tail -1)" || exit 1
+    [ "$built" -ef "$deb" ] || {
+        echo "FAIL: built $built, expected $deb" >&2
+        exit 1
+    }
+    echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes," \
+        "installed size $(dpkg-deb -f "$deb" Installed-Size) KiB"
 
-  # dpkg-shlibdeps found the libraries the programs link.
-  depends="$(dpkg-deb -f "$deb" Depends)"
-  echo "Depends: $depends"
-  for library in libc6 libsdl2-2.0-0 libstdc++6; do
-    tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | grep -qxF "$library" ||
-      { echo "FAIL: Depends lacks $library" >&2; exit 1; }
-  done
-  [ "$(dpkg-deb -f "$deb" Section)" = games ] || { echo "FAIL: the package is not in section games" >&2; exit 1; }
+    # dpkg-shlibdeps found the libraries the programs link.
+    depends="$(dpkg-deb -f "$deb" Depends)"
+    echo "Depends: $depends"
+    for library in libc6 libsdl2-2.0-0 libstdc++6; do
+        tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | grep -qxF "$library" ||
+            {
+                echo "FAIL: Depends lacks $library" >&2
+                exit 1
+            }
+    done
+    [ "$(dpkg-deb -f "$deb" Section)" = games ] || {
+        echo "FAIL: the package is not in section games" >&2
+        exit 1
+    }
 
-  # lintian refuses to be run as root without saying so; its remarks are
-  # shown either way.
-  lintian --info --display-info --pedantic "$deb" >"$package_dir/lintian.txt" 2>&1
-  status=$?
-  grep -v 'running with root privileges' "$package_dir/lintian.txt" | grep -E '^[EWIPX]:' | sed 's/^/lintian: /'
-  if [ "$status" -ne 0 ] || grep -q '^E:' "$package_dir/lintian.txt"; then
-    echo "FAIL: lintian reports errors (status $status)" >&2
-    exit 1
-  fi
-  echo "ok: lintian reports $(grep -c '^W:' "$package_dir/lintian.txt") warnings and no error"
-  exit 0
+    # lintian refuses to be run as root without saying so; its remarks are
+    # shown either way.
+    lintian --info --display-info --pedantic "$deb" >"$package_dir/lintian.txt" 2>&1
+    status=$?
+    grep -v 'running with root privileges' "$package_dir/lintian.txt" | grep -E '^[EWIPX]:' | sed 's/^/lintian: /'
+    if [ "$status" -ne 0 ] || grep -q '^E:' "$package_dir/lintian.txt"; then
+        echo "FAIL: lintian reports errors (status $status)" >&2
+        exit 1
+    fi
+    echo "ok: lintian reports $(grep -c '^W:' "$package_dir/lintian.txt") warnings and no error"
+    exit 0
 fi
 
-[ "$mode" = install ] || { echo "usage: package.sh build|install PACKAGE_DIR" >&2; exit 2; }
+[ "$mode" = install ] || {
+    echo "usage: package.sh build|install PACKAGE_DIR" >&2
+    exit 2
+}
 
 # ---- Installing, playing, removing ----------------------------------------------
 : "${HEADLESS_DUMP:?}" "${E2E_TOOL:?}" "${CONTROLS_BIN:?}"
-[ "$(id -u)" -eq 0 ] || skip "installing a package into the machine needs root"
-[ -f "$deb" ] || { echo "FAIL: no package at $deb (the package.build test makes it)" >&2; exit 1; }
+[ "$(id -u)" -eq 0 ] || skip_or_fail "installing a package into the machine needs root"
+[ -f "$deb" ] || {
+    echo "FAIL: no package at $deb (the package.build test makes it)" >&2
+    exit 1
+}
 
 # One test run at a time installs the package on this machine.
 # (Opened for appending: a lock file is never written, whatever it is.)
 lock_dir=/run/lock
 [ -d "$lock_dir" ] || lock_dir=/tmp
 exec 9>>"$lock_dir/kruxola-package-test.lock"
-flock -w 300 9 || { echo "FAIL: another run holds the package test's lock" >&2; exit 1; }
+flock -w 300 9 || {
+    echo "FAIL: another run holds the package test's lock" >&2
+    exit 1
+}
 
 if dpkg-query -W -f='${db:Status-Status}' kruxola 2>/dev/null | grep -qv '^not-installed$'; then
-  skip "a kruxola package is already installed on this machine; the test does not replace it"
+    skip_or_fail "a kruxola package is already installed on this machine; the test does not replace it"
 fi
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/kruxola-package-XXXXXX")"
 installed=0
 fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/game.log" ] && sed 's/^/    the game wrote: /' "$work/game.log" >&2
-  exit 1
+    echo "FAIL: $*" >&2
+    [ -s "$work/game.log" ] && sed 's/^/    the game wrote: /' "$work/game.log" >&2
+    exit 1
 }
-# shellcheck source=../e2e/x_session.sh
-source "$here/../e2e/x_session.sh"
 cleanup() {
-  stop_x_session
-  if [ "$installed" -eq 1 ]; then dpkg -r kruxola >/dev/null 2>&1; fi
-  rm -rf "$work"
+    stop_x_session
+    if [ "$installed" -eq 1 ]; then dpkg -r kruxola >/dev/null 2>&1; fi
+    rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -107,11 +115,11 @@ dpkg -L kruxola | grep -vx '/\.' | sort >"$work/owned"
 game=/usr/games/kruxola
 setup=/usr/libexec/kruxola/controls.exe
 for file in "$game" "$setup" /usr/share/man/man6/kruxola.6.gz /usr/share/icons/hicolor/48x48/apps/kruxola.png; do
-  grep -qx "$file" "$work/owned" || fail "the package does not hold $file"
+    grep -qx "$file" "$work/owned" || fail "the package does not hold $file"
 done
 
 [ "$("$game" --version)" = "kruxola $KRUXOLA_VERSION" ] ||
-  fail "the installed game does not say version $KRUXOLA_VERSION"
+    fail "the installed game does not say version $KRUXOLA_VERSION"
 
 # The screens the installed programs must show, from the build's own.
 cat >"$work/round.e2e" <<'EOF'
@@ -139,21 +147,21 @@ wait_for_screen "$work/expected/step-003.pgm"
 xdotool key Escape
 wait_for_program "$game"
 wait_for_screen "$work/expected/step-004.pgm"
-x_stop_process "$program_pid"
+stop_process "$program_pid"
 program_pid=""
 [ "$(cd "$work/empty" && ls -A | paste -sd ' ')" = "DATa.DAT data.DAT" ] ||
-  fail "the game's folder holds '$(ls -A "$work/empty" | paste -sd ' ')', not its two settings files"
+    fail "the game's folder holds '$(ls -A "$work/empty" | paste -sd ' ')', not its two settings files"
 [ ! -e "$work/home" ] || fail "the game touched HOME without --play-folder"
 
 # As the menu entry starts it: the play folder, made on first use.
 (cd "$work/empty" && exec env -u XDG_DATA_HOME HOME="$work/home" SDL_AUDIODRIVER=dummy "$game" --play-folder) \
-  >"$work/game.log" 2>&1 &
+    >"$work/game.log" 2>&1 &
 program_pid=$!
 wait_for_screen "$work/expected/step-000.pgm"
-x_stop_process "$program_pid"
+stop_process "$program_pid"
 program_pid=""
 [ "$(ls -A "$work/home/.local/share/kruxola" 2>/dev/null | paste -sd ' ')" = "DATa.DAT data.DAT" ] ||
-  fail "--play-folder did not play in ~/.local/share/kruxola"
+    fail "--play-folder did not play in ~/.local/share/kruxola"
 stop_x_session
 
 # ---- Removing ---------------------------------------------------------------------

@@ -222,7 +222,7 @@ protected:
 TEST_F(PlayFolderEntry, MakesTheMissingFoldersPrivateAndEntersThem) {
     ::setenv("HOME", root_.c_str(), 1);
     ::unsetenv("XDG_DATA_HOME");
-    ASSERT_EQ(enter_play_folder(), "");
+    ASSERT_FALSE(enter_play_folder()) << enter_play_folder().message;
     const std::filesystem::path folder = root_ / ".local/share/kruxola";
     EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), folder));
     for (const auto& made : {root_ / ".local", root_ / ".local/share", folder}) {
@@ -238,7 +238,7 @@ TEST_F(PlayFolderEntry, LeavesAnExistingFolderAndItsFilesAlone) {
     std::filesystem::permissions(folder, std::filesystem::perms(0755));
     { std::FILE* f = std::fopen((folder / "data.DAT").c_str(), "w"); std::fputs("2", f); std::fclose(f); }
     ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-    ASSERT_EQ(enter_play_folder(), "");
+    ASSERT_FALSE(enter_play_folder()) << enter_play_folder().message;
     EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), folder));
     EXPECT_EQ(std::filesystem::file_size("data.DAT"), 1u);
     EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms(0755));
@@ -247,7 +247,7 @@ TEST_F(PlayFolderEntry, LeavesAnExistingFolderAndItsFilesAlone) {
 TEST_F(PlayFolderEntry, AFileInTheWayIsAnErrorNamingTheFolder) {
     { std::FILE* f = std::fopen((root_ / "kruxola").c_str(), "w"); std::fclose(f); }
     ::setenv("XDG_DATA_HOME", root_.c_str(), 1);
-    const std::string problem = enter_play_folder();
+    const std::string problem = enter_play_folder().message;
     EXPECT_NE(problem.find((root_ / "kruxola").string()), std::string::npos) << problem;
     EXPECT_NE(problem.find("Not a directory"), std::string::npos) << problem;
     EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), start_));
@@ -256,7 +256,7 @@ TEST_F(PlayFolderEntry, AFileInTheWayIsAnErrorNamingTheFolder) {
 TEST_F(PlayFolderEntry, NoHomeAtAllIsAnError) {
     ::unsetenv("XDG_DATA_HOME");
     ::unsetenv("HOME");
-    EXPECT_NE(enter_play_folder().find("neither XDG_DATA_HOME nor HOME"), std::string::npos);
+    EXPECT_NE(enter_play_folder().message.find("neither XDG_DATA_HOME nor HOME"), std::string::npos);
     EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), start_));
 }
 

@@ -1,6 +1,7 @@
 // The operating-system layer: the calls whose contract the save and the
 // hand-overs rely on, tried on real files.
 #include "platform/os.hpp"
+#include "platform/os_temporary.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -69,12 +70,13 @@ TEST_F(OsTest, TwoNamesOfOneFileAreOneFileAndLinksResolveToIt) {
     ASSERT_EQ(::link(path("data.DAT").c_str(), path("hard").c_str()), 0);
     write("other", "x");
 
-    os::FileInfo a, link, hard, other, link_itself;
-    ASSERT_FALSE(os::file_info(path("data.DAT"), true, a));
-    ASSERT_FALSE(os::file_info(path("by-link"), true, link));
-    ASSERT_FALSE(os::file_info(path("hard"), true, hard));
-    ASSERT_FALSE(os::file_info(path("other"), true, other));
-    ASSERT_FALSE(os::file_info(path("by-link"), false, link_itself));
+    const auto info = [&](const std::string& name, bool follow) {
+        const os::Result<os::FileInfo> got = os::file_info(path(name), follow);
+        EXPECT_TRUE(got) << name << ": " << got.error().message;
+        return got ? *got : os::FileInfo{};
+    };
+    const os::FileInfo a = info("data.DAT", true), link = info("by-link", true), hard = info("hard", true),
+                       other = info("other", true), link_itself = info("by-link", false);
     EXPECT_TRUE(os::same_file(a, link));
     EXPECT_TRUE(os::same_file(a, hard));
     EXPECT_FALSE(os::same_file(a, other));
@@ -82,22 +84,21 @@ TEST_F(OsTest, TwoNamesOfOneFileAreOneFileAndLinksResolveToIt) {
     EXPECT_EQ(link_itself.type, os::FileType::link);
     EXPECT_EQ(a.type, os::FileType::regular);
 
-    std::string resolved;
-    ASSERT_FALSE(os::resolve_links(path("by-link"), resolved));
-    EXPECT_EQ(resolved, fs::canonical(path("data.DAT")).string());
+    const os::Result<std::string> resolved = os::resolve_links(path("by-link"));
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(*resolved, fs::canonical(path("data.DAT")).string());
     ASSERT_EQ(::symlink("gone", path("dangling").c_str()), 0);
-    EXPECT_EQ(os::resolve_links(path("dangling"), resolved).code, ENOENT);
-    EXPECT_EQ(os::file_info(path("dangling"), true, a).code, ENOENT);
+    EXPECT_EQ(os::resolve_links(path("dangling")).error().code, ENOENT);
+    EXPECT_EQ(os::file_info(path("dangling"), true).error().code, ENOENT);
 }
 
 TEST_F(OsTest, ATemporaryIsPrivateAndNewAndOnlyOurStaleOnesAreRemoved) {
-    std::string held_name;
-    os::Error error;
-    const os::File held = os::create_temporary(dir, ".data.DAT.", held_name, error);
-    ASSERT_TRUE(held.is_open()) << error.message;
-    os::FileInfo info;
-    ASSERT_FALSE(os::file_info(held, info));
-    EXPECT_EQ(info.mode, 0600u);
+    const os::Result<os::Temporary> held = os::create_temporary(dir, ".data.DAT.");
+    ASSERT_TRUE(held) << held.error().message;
+    const std::string held_name = held->path;
+    const os::Result<os::FileInfo> info = os::file_info(held->file);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->mode, 0600u);
     EXPECT_EQ(os::name_of(held_name).size(), std::string(".data.DAT.").size() + 6);
 
     // What a killed save leaves, and what merely looks like it.
@@ -123,6 +124,47 @@ TEST_F(OsTest, ATemporaryIsPrivateAndNewAndOnlyOurStaleOnesAreRemoved) {
     EXPECT_EQ(left.count(os::name_of(held_name)), 1u);
 }
 
+TEST(OsTemporaryNames, ANameTakenIsDrawnAgainAndAnyOtherFailureEndsTheAttempt) {
+    struct Case {
+        const char* what;
+        int taken;       // names refused with EEXIST before one is free
+        int other_error; // then this error instead of success (0: success)
+    };
+    for (const Case& c : {Case{"free at once", 0, 0}, Case{"three taken", 3, 0}, Case{"no rights", 2, EACCES}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> tried;
+        const os::Result<os::Temporary> made =
+            os::create_under_fresh_name("/some/folder", ".data.DAT.", 42, [&](const std::string& path) -> os::Result<os::File> {
+                tried.push_back(path);
+                if (static_cast<int>(tried.size()) <= c.taken) return os::Error{EEXIST, "taken"};
+                if (c.other_error != 0) return os::Error{c.other_error, "refused"};
+                return os::File();
+            });
+        ASSERT_EQ(tried.size(), static_cast<std::size_t>(c.taken + 1));
+        EXPECT_EQ(std::set<std::string>(tried.begin(), tried.end()).size(), tried.size()) << "a name drawn twice";
+        for (const std::string& path : tried) {
+            EXPECT_EQ(os::folder_of(path), "/some/folder");
+            EXPECT_TRUE(os::is_temporary_name(os::name_of(path), ".data.DAT.")) << path;
+        }
+        if (c.other_error != 0) {
+            ASSERT_FALSE(made);
+            EXPECT_EQ(made.error().code, c.other_error);
+        } else {
+            ASSERT_TRUE(made);
+            EXPECT_EQ(made->path, tried.back());
+        }
+    }
+    // The same seed in two calls still gives two names.
+    std::string first, second;
+    for (std::string* name : {&first, &second}) {
+        os::create_under_fresh_name(".", "p", 7, [&](const std::string& path) -> os::Result<os::File> {
+            *name = path;
+            return os::File();
+        });
+    }
+    EXPECT_NE(first, second);
+}
+
 TEST_F(OsTest, ACopyKeepsTheHolesOfASparseFileAndEveryByteOfData) {
     constexpr std::int64_t SIZE = 64LL << 20;
     const std::string from_path = path("sparse");
@@ -135,11 +177,12 @@ TEST_F(OsTest, ACopyKeepsTheHolesOfASparseFileAndEveryByteOfData) {
         ASSERT_EQ(::pwrite(fd, "end", 3, SIZE - 3), 3);
         ::close(fd);
     }
-    os::Error error;
-    const os::File from = os::open_for_reading(from_path, error);
-    std::string to_path;
-    const os::File to = os::create_temporary(dir, ".copy.", to_path, error);
-    ASSERT_TRUE(from.is_open() && to.is_open());
+    const os::Result<os::File> opened = os::open_for_reading(from_path);
+    const os::Result<os::Temporary> made = os::create_temporary(dir, ".copy.");
+    ASSERT_TRUE(opened && made);
+    const os::File& from = *opened;
+    const os::File& to = made->file;
+    const std::string& to_path = made->path;
     ASSERT_FALSE(os::copy_range(from, to, 0, SIZE));
     ASSERT_FALSE(os::set_size(to, SIZE));
 
@@ -150,8 +193,9 @@ TEST_F(OsTest, ACopyKeepsTheHolesOfASparseFileAndEveryByteOfData) {
     for (const Probe& p : {Probe{0, "start"}, Probe{20 << 20, "middle"}, Probe{SIZE - 3, "end"},
                            Probe{10 << 20, std::string(4, '\0')}}) {
         std::string got(p.bytes.size(), 'x');
-        ASSERT_EQ(os::read_at(to, p.at, got.data(), static_cast<std::int64_t>(got.size()), error),
-                  static_cast<std::int64_t>(got.size()));
+        const os::Result<std::int64_t> n = os::read_at(to, p.at, got.data(), static_cast<std::int64_t>(got.size()));
+        ASSERT_TRUE(n);
+        ASSERT_EQ(*n, static_cast<std::int64_t>(got.size()));
         EXPECT_EQ(got, p.bytes) << "at " << p.at;
     }
     struct stat st {};
@@ -162,30 +206,34 @@ TEST_F(OsTest, ACopyKeepsTheHolesOfASparseFileAndEveryByteOfData) {
 
 TEST_F(OsTest, APartOfAFileIsCopiedToTheSameOffsets) {
     write("from", "0123456789");
-    os::Error error;
-    const os::File from = os::open_for_reading(path("from"), error);
-    std::string to_path;
-    const os::File to = os::create_temporary(dir, ".to.", to_path, error);
-    ASSERT_FALSE(os::write_at(to, 0, "abcdefghij", 10));
-    ASSERT_FALSE(os::copy_range(from, to, 3, 4));
+    const os::Result<os::File> from = os::open_for_reading(path("from"));
+    const os::Result<os::Temporary> to = os::create_temporary(dir, ".to.");
+    ASSERT_TRUE(from && to);
+    ASSERT_FALSE(os::write_at(to->file, 0, "abcdefghij", 10));
+    ASSERT_FALSE(os::copy_range(*from, to->file, 3, 4));
     std::string got(10, '\0');
-    ASSERT_EQ(os::read_at(to, 0, got.data(), 10, error), 10);
+    const os::Result<std::int64_t> n = os::read_at(to->file, 0, got.data(), 10);
+    ASSERT_TRUE(n);
+    ASSERT_EQ(*n, 10);
     EXPECT_EQ(got, "abc3456hij");
 }
 
 TEST_F(OsTest, ReadingNeverWaitsForAFifoAndReadsPastTheEndShort) {
     ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0644), 0);
-    os::Error error;
-    const os::File fifo = os::open_for_reading(path("fifo"), error);
-    EXPECT_TRUE(fifo.is_open()) << error.message;
+    const os::Result<os::File> fifo = os::open_for_reading(path("fifo"));
+    EXPECT_TRUE(fifo && fifo->is_open()) << (fifo ? "" : fifo.error().message);
 
     write("short", "abc");
-    const os::File file = os::open_for_reading(path("short"), error);
+    const os::Result<os::File> file = os::open_for_reading(path("short"));
+    ASSERT_TRUE(file);
     char buffer[8] = {};
-    EXPECT_EQ(os::read_at(file, 1, buffer, 8, error), 2);
+    const os::Result<std::int64_t> n = os::read_at(*file, 1, buffer, 8);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(*n, 2);
     EXPECT_EQ(std::string(buffer, 2), "bc");
-    EXPECT_EQ(os::open_for_reading(path("missing"), error).is_open(), false);
-    EXPECT_EQ(error.code, ENOENT);
+    const os::Result<os::File> missing = os::open_for_reading(path("missing"));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().code, ENOENT);
     EXPECT_FALSE(os::create_empty(path("missing")));
     EXPECT_EQ(os::create_empty(path("missing")).code, EEXIST);
 }

@@ -109,7 +109,7 @@ public:
         inner_.start_tone(frequency_hz, duration);
     }
     void shutdown() override { inner_.shutdown(); }
-    void exec_program(const std::string& path) override { inner_.exec_program(path); }
+    platform::Error exec_program(const std::string& path) override { return inner_.exec_program(path); }
 
 private:
     platform::Host& inner_;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ struct ManualHost final : platform::Host {
     void set_pointer_visible(bool visible) override { pointer = visible; }
     void start_tone(int hz, platform::Millis duration) override { tones.push_back({clock, hz, duration}); }
     void shutdown() override {}
-    void exec_program(const std::string&) override {}
+    platform::Error exec_program(const std::string&) override { return {ENOSYS, "no program starts here"}; }
 };
 
 }  // namespace sim

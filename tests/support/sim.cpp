@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <array>
 #include <condition_variable>
 #include <cstdlib>
@@ -127,12 +128,9 @@ struct Sim::Impl final : platform::Host, platform::HostFactory {
 
     void shutdown() override { shut_down = true; }
 
-    void exec_program(const std::string& path) override {
+    platform::Error exec_program(const std::string& path) override {
         exec_attempts.push_back(path);
-        if (options.exec_error != 0) {
-            errno = options.exec_error;
-            return;
-        }
+        if (options.exec_error != 0) return platform::Error{options.exec_error, std::strerror(options.exec_error)};
         handed_over = path;
         std::error_code ec;
         handed_over_dir = std::filesystem::current_path(ec).string();

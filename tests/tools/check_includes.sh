@@ -32,17 +32,17 @@ fi
 # Folders each folder may include, besides its own.
 allowed_for() {
     case "$1" in
-        .)            echo "shell solo duo dialogs game data platform controls platform/sdl platform/web" ;;
-        shell)        echo "solo duo dialogs game data platform" ;;
-        solo|duo)     echo "dialogs game data platform" ;;
-        dialogs)      echo "game platform" ;;
-        game)         echo "data platform" ;;
-        data)         echo "platform" ;;
-        platform)     echo "" ;;
-        controls)     echo "data platform" ;;
-        platform/sdl) echo "platform" ;;
-        platform/web) echo "platform" ;;
-        *)            return 1 ;;
+    .) echo "shell solo duo dialogs game data platform controls platform/sdl platform/web" ;;
+    shell) echo "solo duo dialogs game data platform" ;;
+    solo | duo) echo "dialogs game data platform" ;;
+    dialogs) echo "game platform" ;;
+    game) echo "data platform" ;;
+    data) echo "platform" ;;
+    platform) echo "" ;;
+    controls) echo "data platform" ;;
+    platform/sdl) echo "platform" ;;
+    platform/web) echo "platform" ;;
+    *) return 1 ;;
     esac
 }
 
@@ -77,11 +77,11 @@ while IFS= read -r -d '' file; do
             [ "$ok" = 1 ] || offend "$rel" "$line_no" "$line" "$folder may not include $to"
         elif [[ "$line" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<(SDL|emscripten) ]]; then
             case "$folder:${BASH_REMATCH[1]}" in
-                platform/sdl:SDL|platform/web:emscripten) ;;
-                *) offend "$rel" "$line_no" "$line" "only its host includes ${BASH_REMATCH[1]}" ;;
+            platform/sdl:SDL | platform/web:emscripten) ;;
+            *) offend "$rel" "$line_no" "$line" "only its host includes ${BASH_REMATCH[1]}" ;;
             esac
         fi
-    done < "$file"
+    done <"$file"
 done < <(find "$src" -type f \( -name '*.cpp' -o -name '*.hpp' -o -name '*.h' \) -print0 | sort -z)
 
 if [ "$status" -ne 0 ]; then

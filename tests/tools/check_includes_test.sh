@@ -12,26 +12,40 @@ make_tree() {
     rm -rf "$work/src"
     for d in shell solo duo dialogs game data platform controls platform/sdl; do
         mkdir -p "$work/src/$d"
-        printf '#pragma once\n' > "$work/src/$d/x.hpp"
+        printf '#pragma once\n' >"$work/src/$d/x.hpp"
     done
-    printf '#include "game/x.hpp"\n#include "data/x.hpp"\n' > "$work/src/solo/a.cpp"
-    printf '#include "platform/x.hpp"\n#include <SDL.h>\n' > "$work/src/platform/sdl/a.cpp"
-    printf '#include "controls/x.hpp"\n#include "platform/sdl/x.hpp"\n' > "$work/src/controls_main.cpp"
+    printf '#include "game/x.hpp"
+#include "data/x.hpp"
+' >"$work/src/solo/a.cpp"
+    printf '#include "platform/x.hpp"
+#include <SDL.h>
+' >"$work/src/platform/sdl/a.cpp"
+    printf '#include "controls/x.hpp"
+#include "platform/sdl/x.hpp"
+' >"$work/src/controls_main.cpp"
     mkdir -p "$work/src/platform/web"
-    printf '#include "shell/x.hpp"\n#include "controls/x.hpp"\n#include "platform/web/x.hpp"\n' > "$work/src/web_main.cpp"
-    printf '#pragma once\n' > "$work/src/platform/web/x.hpp"
+    printf '#include "shell/x.hpp"
+#include "controls/x.hpp"
+#include "platform/web/x.hpp"
+' >"$work/src/web_main.cpp"
+    printf '#pragma once
+' >"$work/src/platform/web/x.hpp"
 }
 
 # name, file to write, its text, what the output must hold ("" for a pass)
 expect() {
     make_tree
     mkdir -p "$(dirname "$work/src/$2")"
-    printf '%b' "$3" > "$work/src/$2"
+    printf '%b' "$3" >"$work/src/$2"
     out="$("$check" "$work/src" 2>&1)"
     rc=$?
     if [ -z "$4" ]; then
-        [ "$rc" -eq 0 ] || { echo "FAIL $1: a clean tree failed:"; echo "$out"; failures=$((failures + 1)); }
-    elif [ "$rc" -eq 0 ] || ! grep -qF -- "$4" <<< "$out"; then
+        [ "$rc" -eq 0 ] || {
+            echo "FAIL $1: a clean tree failed:"
+            echo "$out"
+            failures=$((failures + 1))
+        }
+    elif [ "$rc" -eq 0 ] || ! grep -qF -- "$4" <<<"$out"; then
         echo "FAIL $1: rc $rc, expected a failure naming '$4':"
         echo "$out"
         failures=$((failures + 1))
@@ -52,4 +66,4 @@ expect "unknown folder" tools/b.cpp '\n' 'tools/b.cpp: folder tools is not in th
 expect "missing file" data/b.cpp '#include "data/none.hpp"\n' 'data/b.cpp:1: #include "data/none.hpp"'
 
 [ "$failures" -eq 0 ] && echo "include check: all cases as expected"
-exit $(( failures > 0 ))
+exit $((failures > 0))

@@ -1,10 +1,10 @@
 // What the browser tests share: the page served from the web build, a
-// headless Chromium driven through the DevTools protocol, the page's clock
-// and sound instrumented, and the canvas read back.
+// browser of the engine WEB_ENGINE names (engines.js), the page's clock and
+// sound instrumented, and the canvas read back.
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
+const engines = require('./engines.js');
 const {serve} = require('../../tools/web_serve.js');
 
 const SOURCE = path.resolve(__dirname, '../..');
@@ -22,22 +22,25 @@ function readPalette() {
 }
 const PALETTE = readPalette();
 
-function chromiumPath() {
-  for (const candidate of [process.env.CHROMIUM, '/usr/bin/chromium', '/usr/bin/chromium-browser']) {
-    if (candidate && fs.existsSync(candidate)) return candidate;
-  }
-  return null;
-}
+const ENGINE = engines.engineName();
 
-async function launch() {
-  const args = ['--mute-audio', '--disable-background-timer-throttling', '--disable-renderer-backgrounding'];
-  // Chromium's sandbox refuses to run as root; a user keeps it.
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({executablePath: chromiumPath(), headless: true, args});
+function launch() { return engines.launch(ENGINE); }
+
+// The instrumentation goes into the page as the first script of index.html,
+// as served: plain WebDriver has no way to run a script before the page's
+// own, and one way for every engine keeps them alike.
+let injected = '';
+const HEAD = Buffer.from('<head>');
+function inject(name, bytes) {
+  if (name !== '/index.html' || injected === '') return bytes;
+  const at = bytes.indexOf(HEAD);
+  if (at < 0) throw new Error('index.html has no <head>');
+  return Buffer.concat([bytes.subarray(0, at + HEAD.length), Buffer.from(`<script>${injected}</script>`),
+                        bytes.subarray(at + HEAD.length)]);
 }
 
 function startServer(folder) {
-  return new Promise((resolve) => serve(folder, 0, (server, url) => resolve({server, url})));
+  return new Promise((resolve) => serve(folder, 0, (server, url) => resolve({server, url}), {rewrite: inject}));
 }
 
 // Runs in the page before any of its scripts: the wall clock frozen (when
@@ -46,6 +49,15 @@ function startServer(folder) {
 // schedules recorded.
 function instrument(options) {
   /* global window */
+  // What the page reports as an error, kept for the test to read.
+  window.__errors = [];
+  window.addEventListener('error', (e) => window.__errors.push(String(e.message)));
+  window.addEventListener('unhandledrejection', (e) => window.__errors.push('unhandled: ' + String(e.reason)));
+  const consoleError = console.error.bind(console);
+  console.error = (...args) => {
+    window.__errors.push(args.map(String).join(' '));
+    consoleError(...args);
+  };
   if (options.frozenAt !== null) {
     const [h, m, s] = options.frozenAt.split(':').map(Number);
     const RealDate = Date;
@@ -129,9 +141,13 @@ function instrument(options) {
   }
 }
 
+// The page is whole: it asks for nothing but its own files.
+const OWN_FILES = /^(|index\.html|kruxola\.js|kruxola\.wasm)(\?.*)?$/;
+function ownFile(url, u) { return u.startsWith('data:') || (u.startsWith(url) && OWN_FILES.test(u.slice(url.length))); }
+
 // A page of a fresh browser profile (its own storage), showing the game.
 async function openPage(browser, url, options = {}) {
-  const context = options.context || (await browser.createBrowserContext());
+  const context = options.context || (await browser.newContext());
   const page = await context.newPage();
   const settings = {
     frozenAt: options.frozenAt || null,
@@ -139,19 +155,12 @@ async function openPage(browser, url, options = {}) {
     files: options.files || [],
     blockStorage: !!options.blockStorage,
   };
-  await page.evaluateOnNewDocument(instrument, settings);
+  injected = `(${instrument.toString()})(${JSON.stringify(settings)});`;
   const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  // The page is whole: it asks for nothing but its own three files (and the
-  // test's own "data:" decoding).
-  page.on('request', (r) => {
-    const u = r.url();
-    const own = u.startsWith(url) && /^(|index\.html|kruxola\.js|kruxola\.wasm)(\?.*)?$/.test(u.slice(url.length));
-    if (!own && !u.startsWith('data:')) errors.push('the page asked for ' + u);
+  page.onRequest((u) => {
+    if (!ownFile(url, u)) errors.push('the page asked for ' + u);
   });
-  page.on('console', (m) => {
-    if (m.type() === 'error') errors.push(m.text());
-  });
+  page.url = url;
   await page.setViewport({
     width: options.width || 640,
     height: (options.height || 480) + BAR_HEIGHT,
@@ -161,26 +170,40 @@ async function openPage(browser, url, options = {}) {
   return {page, context, errors};
 }
 
+// Everything the page reported as an error, and every file it asked for
+// that is not its own.
+async function pageErrors(page, errors) {
+  const seen = await page.evaluate(() => ({
+    errors: window.__errors || [],
+    files: performance.getEntriesByType('resource').map((e) => e.name),
+  }));
+  const strays = seen.files.filter((u) => !ownFile(page.url, u)).map((u) => 'the page asked for ' + u);
+  return [...new Set([...errors, ...seen.errors, ...strays])];
+}
+
 async function gotoGame(page, url) {
   await page.goto(url);
   await page.waitForFunction(() => window.kruxola && window.kruxola.status.presents > 0, {timeout: SCREEN_TIMEOUT_MS});
 }
 
-// The canvas as palette indices (-1 for a colour off the palette).
+// The canvas as palette indices (-1 for a colour off the palette), worked
+// out in the page: a letter a pixel is what travels back.
 async function canvasIndices(page) {
-  const rgba = await page.evaluate(() => {
+  const letters = await page.evaluate((palette) => {
     const c = document.getElementById('screen');
     const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-    let s = '';
-    for (let i = 0; i < data.length; i += 4) s += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
-    return s;
-  });
-  const index = new Map(PALETTE.map((rgb, i) => [rgb, i]));
+    const index = new Map(palette.map((rgb, i) => [rgb, i]));
+    const out = new Array(data.length / 4);
+    for (let i = 0, p = 0; i < data.length; i += 4, p++) {
+      const k = index.get((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+      out[p] = k === undefined ? '?' : String.fromCharCode(97 + k);
+    }
+    return out.join('');
+  }, PALETTE);
   const out = new Int8Array(640 * 480);
   for (let p = 0; p < out.length; p++) {
-    const rgb = (rgba.charCodeAt(3 * p) << 16) | (rgba.charCodeAt(3 * p + 1) << 8) | rgba.charCodeAt(3 * p + 2);
-    const i = index.get(rgb);
-    out[p] = i === undefined ? -1 : i;
+    const c = letters.charCodeAt(p);
+    out[p] = c === 63 ? -1 : c - 97;
   }
   return out;
 }
@@ -228,6 +251,6 @@ async function pagePoint(page, x, y) {
 function sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
 
 module.exports = {
-  PALETTE, BAR_HEIGHT, SCREEN_TIMEOUT_MS, chromiumPath, launch, startServer, openPage, gotoGame, canvasIndices,
+  PALETTE, BAR_HEIGHT, SCREEN_TIMEOUT_MS, ENGINE, launch, startServer, openPage, pageErrors, gotoGame, canvasIndices,
   readPgm, describeDifference, expectCanvas, pagePoint, sleep,
 };

@@ -80,7 +80,7 @@ async function main() {
     // The renderer's CPU while the game waits at the title.
     const hz = Number(childProcess.execFileSync('getconf', ['CLK_TCK'], {encoding: 'utf8'}));
     await b.sleep(1000);
-    const pid = browser.process().pid;
+    const pid = browser.pid();
     const before = rendererTicks(pid);
     await b.sleep(IDLE_SECONDS * 1000);
     const used = (rendererTicks(pid) - before) / hz;

@@ -1,4 +1,4 @@
-// What only the page has, tested in headless Chromium:
+// What only the page has, tested in the engine WEB_ENGINE names:
 //
 //   node page_tests.js reload           settings saved by the control-setup program survive a reload
 //   node page_tests.js play_again       the page says the program ended, and starts it again
@@ -113,7 +113,7 @@ async function playAgain(browser, url) {
 
 async function keys(browser, url) {
   const {page, context} = await b.openPage(browser, url, {noNavigation: true});
-  await page.goto(url + '?before');  // somewhere to go back to
+  await b.gotoGame(page, url + '?before');  // somewhere to go back to
   await b.gotoGame(page, url);
   const historyLength = await page.evaluate(() => history.length);
   // Room to scroll, had the page let the keys scroll it.
@@ -131,7 +131,7 @@ async function keys(browser, url) {
   const gamePrevented = new Map(await page.evaluate(() => window.__prevented));
   // The browser's own shortcuts stay the browser's.
   await page.evaluate(() => { window.__prevented.length = 0; });
-  const BROWSER_KEYS = [['Control', 'KeyL'], ['Alt', 'ArrowLeft'], [null, 'F5'], [null, 'F12'], ['Control', 'Equal']];
+  const BROWSER_KEYS = [['ControlLeft', 'KeyL'], ['AltLeft', 'ArrowLeft'], [null, 'F5'], [null, 'F12'], ['ControlLeft', 'Equal']];
   for (const [held, code] of BROWSER_KEYS) {
     if (held) await page.keyboard.down(held);
     await page.keyboard.down(code);
@@ -160,25 +160,6 @@ async function keys(browser, url) {
   await context.close();
 }
 
-// A screenshot of the page as device pixels: [width, height, RGBA bytes].
-async function devicePixels(page, browser) {
-  const png = await page.screenshot({encoding: 'base64'});
-  const decoder = await browser.newPage();
-  const pixels = await decoder.evaluate(async (data) => {
-    const blob = await (await fetch('data:image/png;base64,' + data)).blob();
-    const bitmap = await createImageBitmap(blob);
-    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-    const ctx = canvas.getContext('2d');
-    ctx.drawImage(bitmap, 0, 0);
-    const rgba = ctx.getImageData(0, 0, bitmap.width, bitmap.height).data;
-    let s = '';
-    for (let i = 0; i < rgba.length; i++) s += String.fromCharCode(rgba[i]);
-    return {width: bitmap.width, height: bitmap.height, rgba: s};
-  }, png);
-  await decoder.close();
-  return pixels;
-}
-
 async function resize(browser, url) {
   const {page} = await b.openPage(browser, url, {width: 640, height: 480});
   const indices = await b.canvasIndices(page);
@@ -193,9 +174,13 @@ async function resize(browser, url) {
     {width: 1100, height: 800, dpr: 1.25, scale: 2},
   ];
   for (const c of CASES) {
+    if (c.dpr !== 1 && !page.supportsDeviceScale) {
+      console.log(`${c.width} x ${c.height} at ${c.dpr}: not in ${b.ENGINE}, whose driver cannot set the device scale`);
+      continue;
+    }
     await page.setViewport({width: c.width, height: c.height + b.BAR_HEIGHT, deviceScaleFactor: c.dpr});
     await b.sleep(200);
-    const shot = await devicePixels(page, browser);
+    const shot = await page.screenshot();
     const stageW = Math.floor(c.width * c.dpr), stageH = Math.floor(c.height * c.dpr);
     const k = c.scale;
     check(Math.floor(Math.min(stageW / 640, stageH / 480)) === k || (k === 1 && stageW < 1280), 'bad case');
@@ -213,7 +198,7 @@ async function resize(browser, url) {
     for (let y = 0; y < stageH; y++) {
       for (let x = 0; x < stageW; x++) {
         const o = 4 * (y * shot.width + x);
-        const rgb = (shot.rgba.charCodeAt(o) << 16) | (shot.rgba.charCodeAt(o + 1) << 8) | shot.rgba.charCodeAt(o + 2);
+        const rgb = (shot.rgba[o] << 16) | (shot.rgba[o + 1] << 8) | shot.rgba[o + 2];
         const sx = Math.floor((x - left) / k), sy = Math.floor((y - top) / k);
         const inside = x >= left && y >= top && sx < 640 && sy < 480;
         const want = inside ? b.PALETTE[indices[sy * 640 + sx]] : 0;
@@ -274,6 +259,9 @@ async function fullscreen(browser, url) {
   await page.keyboard.press('Enter');
   await page.keyboard.up('AltLeft');
   await until(false, 'Alt+Enter again');
+  // The window's own change outlasts the page's event by a moment, and
+  // WebKit refuses a request made meanwhile, as it would a player's.
+  await b.sleep(500);
   await page.click('#fullscreen');
   await until(true, 'the full-screen button');
   await page.evaluate(() => document.exitFullscreen());
@@ -338,7 +326,7 @@ async function main(name) {
   const browser = await b.launch();
   try {
     await test(browser, url);
-    console.log(`[${name}] ok`);
+    console.log(`[${name}] ok in ${b.ENGINE}`);
   } finally {
     await browser.close();
     server.close();
@@ -348,7 +336,7 @@ async function main(name) {
 
 if (require.main === module) {
   main(process.argv[2]).then(() => process.exit(0), (e) => {
-    console.error(`[${process.argv[2]}] FAIL: ${e.message}`);
+    console.error(`[${process.argv[2]}] FAIL: ${e.stack}`);
     process.exit(1);
   });
 }

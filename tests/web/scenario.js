@@ -1,12 +1,12 @@
 // Plays one end-to-end scenario (tests/e2e/scenario.hpp) in the page and
 // compares the canvas, pixel for pixel, with what the headless host shows
-// after every step; real key presses and mouse clicks through the DevTools
-// protocol.
+// after every step; real key presses and mouse clicks through the engine's
+// driver (engines.js).
 //
 //   node scenario.js SCENARIO
 //
 // Needs WEB_DIR (the web build), HEADLESS_DUMP and CONTROLS_BIN (the native
-// build's) in the environment.  Exit status 0 when the scenario holds, 1 when
+// build's) in the environment, and WEB_ENGINE (chromium, firefox, webkit).  Exit status 0 when the scenario holds, 1 when
 // not.
 'use strict';
 const childProcess = require('child_process');
@@ -254,8 +254,9 @@ async function run(file) {
     if (endedAfter < 0 && (await page.evaluate(() => window.kruxola.status.ended)) !== null) {
       throw new Error('the program ended in the page, but not on the headless host');
     }
-    if (errors.length > 0) throw new Error('the page reported: ' + errors.join('; '));
-    console.log(`[${name}] ok: ${scenario.steps.length} steps`);
+    const reported = await b.pageErrors(page, errors);
+    if (reported.length > 0) throw new Error('the page reported: ' + reported.join('; '));
+    console.log(`[${name}] ok in ${b.ENGINE}: ${scenario.steps.length} steps`);
   } finally {
     await browser.close();
     server.close();

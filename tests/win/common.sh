@@ -1,5 +1,8 @@
 # Shared by the Windows tests: where the Windows build lies, and whether the
-# tools to make and run it are here.  Sourced, not run.
+# tools to make and run it are here.  Sourced, not run; it sources
+# tests/support/test_lib.sh.
+# shellcheck source=../support/test_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_lib.sh"
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 win_out="${KRUXOLA_WIN_DIR:-$root/build-win}"
@@ -11,31 +14,14 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 # complaints about it on standard error).
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml,winealsa.drv,winepulse.drv=}"
 
-# Skips (status 77) when a tool is missing, unless the test run has
-# installed everything and demands that all tests run.
-need_tools() {
-  local tool missing=()
-  for tool in "$@"; do
-    command -v "$tool" >/dev/null || missing+=("$tool")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  if [ -n "${KRUXOLA_REQUIRE_ALL:-}" ]; then
-    echo "FAIL: missing ${missing[*]} (scripts/deps.sh installs them)" >&2
-    exit 1
-  fi
-  echo "SKIP: missing ${missing[*]}" >&2
-  exit 77
-}
-
 # The zip the Windows build made (scripts/win.sh writes its name).
 zip_file() {
-  local name
-  name="$(cat "$win_out/build/zip-name" 2>/dev/null)"
-  if [ -z "$name" ] || [ ! -f "$name" ]; then
-    echo "FAIL: no Windows zip in $win_out (the test win.build makes it)" >&2
-    exit 1
-  fi
-  echo "$name"
+    local name
+    name="$(cat "$win_out/build/zip-name" 2>/dev/null)"
+    if [ -z "$name" ] || [ ! -f "$name" ]; then
+        fail "no Windows zip in $win_out (the test win.build makes it)"
+    fi
+    echo "$name"
 }
 
 # A Wine prefix of this test's own, made from the cached one in an instant:
@@ -44,12 +30,12 @@ zip_file() {
 # in place.  Each test has its own Wine server and desktop, so tests with
 # different screens run side by side.
 private_prefix() {
-  local prefix="$1" file
-  cp -al "$wine_prefix_cache" "$prefix"
-  for file in "$wine_prefix_cache"/* "$wine_prefix_cache"/.[!.]*; do
-    [ -f "$file" ] && cp --remove-destination "$file" "$prefix/$(basename "$file")"
-  done
-  # A copy is taken for a new prefix and brought up to date again at its
-  # first program, while that program starts; the cache is up to date.
-  echo disable >"$prefix/.update-timestamp"
+    local prefix="$1" file
+    cp -al "$wine_prefix_cache" "$prefix"
+    for file in "$wine_prefix_cache"/* "$wine_prefix_cache"/.[!.]*; do
+        [ -f "$file" ] && cp --remove-destination "$file" "$prefix/$(basename "$file")"
+    done
+    # A copy is taken for a new prefix and brought up to date again at its
+    # first program, while that program starts; the cache is up to date.
+    echo disable >"$prefix/.update-timestamp"
 }

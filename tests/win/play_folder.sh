@@ -17,22 +17,15 @@ private_prefix "$work/prefix"
 mkdir -p "$work/started-in"
 
 WINE_SCENARIO_PREFIX="$work/prefix" E2E_GAME_FOLDER="$work/started-in" E2E_GAME_ARGS=--play-folder \
-  bash "$root/tests/win/wine_scenario.sh" "$root/tests/e2e/scenarios/title_screen.e2e" || exit 1
+    bash "$root/tests/win/wine_scenario.sh" "$root/tests/e2e/scenarios/title_screen.e2e" || exit 1
 
 # Wine's user folder is named after this machine's user.
 appdata="$(find "$work/prefix/drive_c/users" -mindepth 3 -maxdepth 3 -type d -ipath '*/AppData/Roaming' | head -1)"
-failures=0
 if [ -z "$appdata" ]; then
-  echo "FAIL: the Wine prefix has no AppData\\Roaming" >&2
-  failures=1
+    fail_case "the Wine prefix has no AppData\\Roaming"
 elif [ -z "$(find "$appdata/kruxola" -maxdepth 1 -iname data.dat 2>/dev/null)" ]; then
-  echo "FAIL: no settings file in %APPDATA%\\kruxola; there: $(ls -A "$appdata/kruxola" 2>&1)" >&2
-  failures=1
+    fail_case "no settings file in %APPDATA%\\kruxola; there: $(ls -A "$appdata/kruxola" 2>&1)"
 fi
 left="$(ls -A "$work/started-in")"
-if [ -n "$left" ]; then
-  echo "FAIL: files in the folder the game was started in: $left" >&2
-  failures=1
-fi
-[ "$failures" -eq 0 ] && echo "ok: the title screen, and the settings in %APPDATA%\\kruxola: $(ls -A "$appdata/kruxola" | paste -sd ' ')"
-exit "$failures"
+[ -z "$left" ] || fail_case "files in the folder the game was started in: $left"
+end_cases "ok: the title screen, and the settings in %APPDATA%\\kruxola: $(ls -A "$appdata/kruxola" | paste -sd ' ')"

@@ -14,14 +14,14 @@ built=$(date +%s%3N)
 
 stamp="$wine_prefix_cache/kruxola-wine-version"
 if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$(wine --version)" ]; then
-  rm -rf "$wine_prefix_cache"
-  # Without a display: wineboot then asks nothing and draws nothing.
-  WINEPREFIX="$wine_prefix_cache" DISPLAY='' wineboot --init >/dev/null 2>&1
-  WINEPREFIX="$wine_prefix_cache" wineserver --wait
-  # The first program run in a new prefix brings it up to date once more;
-  # done here, the copies the tests make start at once.
-  WINEPREFIX="$wine_prefix_cache" DISPLAY='' wine cmd /c exit >/dev/null 2>&1
-  WINEPREFIX="$wine_prefix_cache" wineserver --wait
-  wine --version >"$stamp"
+    rm -rf "$wine_prefix_cache"
+    # Without a display: wineboot then asks nothing and draws nothing.
+    WINEPREFIX="$wine_prefix_cache" DISPLAY='' wineboot --init >/dev/null 2>&1
+    WINEPREFIX="$wine_prefix_cache" wineserver --wait
+    # The first program run in a new prefix brings it up to date once more;
+    # done here, the copies the tests make start at once.
+    WINEPREFIX="$wine_prefix_cache" DISPLAY='' wine cmd /c exit >/dev/null 2>&1
+    WINEPREFIX="$wine_prefix_cache" wineserver --wait
+    wine --version >"$stamp"
 fi
-echo "Windows build $(( built - start )) ms, Wine prefix $(( $(date +%s%3N) - built )) ms"
+echo "Windows build $((built - start)) ms, Wine prefix $(($(date +%s%3N) - built)) ms"

@@ -23,9 +23,9 @@ controls::SavedValues values(char which) {
 }
 
 bool save(char which) {
-    const std::string failure = controls::save_settings(values(which));
-    if (failure.empty()) return true;
-    std::fprintf(stderr, "save_loop: %s\n", failure.c_str());
+    const platform::Error failure = controls::save_settings(values(which));
+    if (!failure) return true;
+    std::fprintf(stderr, "save_loop: %s\n", failure.message.c_str());
     return false;
 }
 

@@ -21,8 +21,8 @@ zip="$(zip_file)" || exit 1
 work="$(mktemp -d "${TMPDIR:-/tmp}/kruxola-wine-XXXXXX")"
 export WINEPREFIX="${WINE_SCENARIO_PREFIX:-$work/prefix}"
 finish() {
-  wineserver -k >/dev/null 2>&1
-  rm -rf "$work"
+    wineserver -k >/dev/null 2>&1
+    rm -rf "$work"
 }
 trap finish EXIT
 
@@ -37,20 +37,20 @@ grep -qE '^[[:space:]]*controls([[:space:]]|$)' "$1" || rm "$work/zip/controls.e
 # Looked for during a second: in a hand-over the old program may be gone
 # before the new one shows its name.
 wine_programs_running() {
-  local pid try
-  for try in 1 2 3 4 5 6 7 8 9 10; do
-    for pid in /proc/[0-9]*; do
-      { tr '\0' '\n' <"$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX"; } 2>/dev/null || continue
-      # Any argument: a program Wine has just started is still named after
-      # Wine's loader, with the .exe after it.
-      { tr '\0' '\n' <"$pid/cmdline" | grep -qiE '(kruxola|controls)\.exe$'; } 2>/dev/null && return 0
+    local pid
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        for pid in /proc/[0-9]*; do
+            { tr '\0' '\n' <"$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX"; } 2>/dev/null || continue
+            # Any argument: a program Wine has just started is still named after
+            # Wine's loader, with the .exe after it.
+            { tr '\0' '\n' <"$pid/cmdline" | grep -qiE '(kruxola|controls)\.exe$'; } 2>/dev/null && return 0
+        done
+        sleep 0.1
     done
-    sleep 0.1
-  done
-  return 1
+    return 1
 }
 export -f wine_programs_running
 
 KRUXOLA_BIN="$work/zip/kruxola.exe" CONTROLS_BIN="$work/zip/controls.exe" E2E_LAUNCHER=wine \
-  E2E_HEADLESS_CONTROLS="${NATIVE_CONTROLS_BIN:-}" E2E_RUNNING=wine_programs_running E2E_STOP="wineserver -k" E2E_SCREEN_TIMEOUT="${E2E_SCREEN_TIMEOUT:-30}" \
-  bash "$root/tests/e2e/run_scenario.sh" "$1"
+    E2E_HEADLESS_CONTROLS="${NATIVE_CONTROLS_BIN:-}" E2E_RUNNING=wine_programs_running E2E_STOP="wineserver -k" E2E_SCREEN_TIMEOUT="${E2E_SCREEN_TIMEOUT:-30}" \
+    bash "$root/tests/e2e/run_scenario.sh" "$1"

@@ -35,8 +35,9 @@ private:
 }  // namespace
 
 int run(const Program& program, int argc, char** argv) {
-    Options options;
-    if (const auto status = take_command_line(program.name, program.about, argc, argv, options)) return *status;
+    const Result<Options, ProgramEnd> line = take_command_line(program.name, program.about, argc, argv);
+    if (!line) return line.error().status;
+    const Options& options = *line;
     // A closed terminal ends the program as a termination request does:
     // SDL turns both into a request to quit.
     os::treat_hangup_as_termination();

@@ -523,12 +523,12 @@ void SdlHost::shutdown() {
     SDL_Quit();
 }
 
-void SdlHost::exec_program(const std::string& path) {
+Error SdlHost::exec_program(const std::string& path) {
     // The program named, with no shell in between; returns only when it
-    // could not be started, with errno telling why.  The display mode in
+    // could not be started, with the reason.  The display mode in
     // force goes along, so that the other program shows the picture as this
     // one did, whatever Alt+Enter made of it.
-    errno = os::exec(path, display_arguments(mode_)).code;
+    return os::exec(path, display_arguments(mode_));
 }
 
 }  // namespace platform::sdl

@@ -37,7 +37,7 @@ public:
     void set_pointer_visible(bool visible) override;
     void start_tone(int frequency_hz, Millis duration) override;
     void shutdown() override;
-    void exec_program(const std::string& path) override;
+    Error exec_program(const std::string& path) override;
 
     // Shows the surface now if it changed since it was last shown, or if
     // the window needs repainting.

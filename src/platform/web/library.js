@@ -48,8 +48,11 @@ mergeInto(LibraryManager.library, {
     // left out, so that no harmonic folds back below the Nyquist frequency
     // and the tone stays as clean as the desktop's.
     TONE_TOP_HZ: 10000,
-    // How far the sound device's clock may lag behind the program's.
+    // How early by the page's clock the program may start the next tone and
+    // still mean it to follow the one before; and how far the sound device's
+    // clock may be behind before tones are no longer queued after each other.
     TONE_CATCH_UP: 0.05,
+    TONE_BEHIND: 0.5,
 
     element: function(id) { return document.getElementById(id); },
 
@@ -337,10 +340,12 @@ mergeInto(LibraryManager.library, {
       if (!ctx) return;
       var t = ctx.currentTime;
       var v = KX.voice;
-      if (v && hz > 0 && v.end > t && v.end - t < KX.TONE_CATCH_UP) {
+      var now = performance.now();
+      if (v && hz > 0 && v.end > t && now >= v.wallEnd - 1000 * KX.TONE_CATCH_UP && v.end - t < KX.TONE_BEHIND) {
         // The program starts a tone when its own clock says the one before
-        // is over; the sound device's clock may lag a few milliseconds
-        // behind.  The new tone follows the old one whole.
+        // is over; the sound device's clock may lag behind (or, with no
+        // device to drive it, hardly move).  The new tone follows the old
+        // one whole.
         t = v.end;
         KX.voice = null;
       } else {
@@ -362,7 +367,7 @@ mergeInto(LibraryManager.library, {
       gain.connect(ctx.destination);
       osc.start(t);
       osc.stop(end);
-      KX.voice = {osc: osc, gain: gain, end: end};
+      KX.voice = {osc: osc, gain: gain, end: end, wallEnd: now + ms};
     },
 
     restart: function() {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <iterator>
 #include <string_view>
@@ -139,13 +140,10 @@ void WebHost::shutdown() {
     running_ = false;
 }
 
-void WebHost::exec_program(const std::string& path) {
+Error WebHost::exec_program(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (!held_(name)) {
-        errno = ENOENT;
-        return;
-    }
+    if (!held_(name)) return Error{ENOENT, std::strerror(ENOENT)};
     hand_over_ = name;
     throw ProgramEnd{0};
 }

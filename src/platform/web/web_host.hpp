@@ -31,7 +31,7 @@ public:
     void shutdown() override;
     // Notes the hand-over and throws ProgramEnd{0}, as the process that
     // execs is gone; a program the page does not hold fails with ENOENT.
-    void exec_program(const std::string& path) override;
+    Error exec_program(const std::string& path) override;
 
     // Shows the surface now if it changed since it was last shown.
     void present();
