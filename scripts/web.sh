@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the game for a web browser into build-web/: index.html, kruxola.js
-# and kruxola.wasm, the whole page, which any static file server can serve
-# (it fetches nothing from anywhere else).
+# and kruxola.wasm, the page's manifest, icons and service worker, the whole
+# page, which any static file server can serve (it fetches nothing from
+# anywhere else).
 #
 #   scripts/web.sh            install what is missing and build
 #   scripts/web.sh --serve    build, then serve build-web/ on 127.0.0.1 and
@@ -38,11 +39,29 @@ if [ ! -s "$out/tree/font_data.cpp" ] || [ "$font_psf" -nt "$out/tree/font_data.
     "$font_tool" "$font_psf" "$out/tree/font_data.cpp"
 fi
 
+# The page's icons are drawn on this machine too, by the game's own icon
+# tool and drawing code (as for the desktop's menu entry).
+icon_tool="$out/tree/make_icon"
+icon_sources=("$root/tools/make_icon.cpp" "$root/src/platform/screen.cpp" "$out/tree/font_data.cpp")
+rebuild=0
+[ -x "$icon_tool" ] || rebuild=1
+for f in "${icon_sources[@]}" "$root"/src/platform/*.hpp; do
+    if [ "$f" -nt "$icon_tool" ]; then rebuild=1; fi
+done
+if [ "$rebuild" -eq 1 ]; then
+    c++ -std=c++20 -O1 -I"$root/src" "${icon_sources[@]}" -lz -o "$icon_tool"
+    rm -rf "$out/tree/icons"
+fi
+if [ ! -s "$out/tree/icons/480x480/apps/kruxola.png" ]; then
+    "$icon_tool" "$out/tree/icons" 32 180 192 480
+fi
+
 # Debian's emscripten keeps its cache in a folder of its own; the machine's
 # node is not always Debian's, so emscripten's own node modules are named.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 emcmake cmake -S "$root" -B "$out/tree" -DCMAKE_BUILD_TYPE=Release \
-    -DKRUXOLA_FONT_CPP="$out/tree/font_data.cpp" -DKRUXOLA_WEB_OUTPUT="$out" >/dev/null
+    -DKRUXOLA_FONT_CPP="$out/tree/font_data.cpp" -DKRUXOLA_WEB_ICONS="$out/tree/icons" \
+    -DKRUXOLA_WEB_OUTPUT="$out" >/dev/null
 cmake --build "$out/tree" -j "$jobs" --target kruxola_page
 
 echo "Built $out/index.html"
