@@ -13,8 +13,9 @@
 //   2. run_steps(program.first): the trampoline, which leaves only by a
 //      ProgramEnd or a HandOverFailure;
 //   3. a HandOverFailure (services.hpp) means the display was given back for
-//      an exec that then failed: the host is given back too, a new one made
-//      and installed, and failure_report(failure.program, failure.lines)
+//      an exec that then failed: the host is given back too, one opened
+//      again (the factory may hand the same one back, its window still
+//      there) and installed, and failure_report(failure.program, failure.lines)
 //      ends the program (when no host can be made, the lines go to standard
 //      error and the status is 1);
 //   4. host shutdown(), set_host(nullptr), the host given back, and

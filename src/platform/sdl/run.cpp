@@ -10,21 +10,25 @@ namespace platform::sdl {
 
 namespace {
 
-// One window at a time; a window opened again after a failed hand-over
-// takes the display mode the last one was in.
+// One window at a time.  After a failed hand-over the window the display
+// server would have taken away with the exec is still there: it shows the
+// report, so that the player never sees two.  Where the window did go (a
+// system that does not tidy up after a process), a new one takes the
+// display mode the last one was in.
 class SdlHosts final : public HostFactory {
 public:
     explicit SdlHosts(DisplayMode mode) : mode_(mode) {}
 
     Host& open() override {
+        if (host_ != nullptr && host_->reopen()) return *host_;
+        host_.reset();
         host_ = std::make_unique<SdlHost>(mode_);
         return *host_;
     }
 
+    // The host stays until it is opened again or the program ends.
     void close() override {
-        if (host_ == nullptr) return;
-        mode_ = host_->display_mode();
-        host_.reset();
+        if (host_ != nullptr) mode_ = host_->display_mode();
     }
 
 private:

@@ -9,8 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cstdlib>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -43,6 +44,16 @@ constexpr int WINDOW_DECORATION_ALLOWANCE = 64;
 // SDL_WaitEvent without a deadline, in slices: a slice that ends without an
 // event costs one wake-up a second and guards against a wait that fails.
 constexpr int IDLE_SLICE_MS = 1000;
+
+// A display that refuses the first connection is tried this many times
+// more, after 10, 20, 40, 80 and 160 ms: a third of a second in all.
+constexpr int CONNECT_RETRIES = 5;
+// SDL's renderers draw on displays of 15 bits per pixel and more.
+constexpr int MIN_DISPLAY_BITS = 15;
+constexpr Uint32 FIRST_RETRY_MS = 10;
+// Set in the environment, each start says on standard error how many
+// retries its display needed (for the hand-over tests, which count them).
+constexpr const char* TRACE_DISPLAY_VARIABLE = "KRUXOLA_TRACE_DISPLAY";
 
 // SDL gives mouse positions in the logical 640 x 480 coordinates; over the
 // black border they lie outside it, and a press there counts on the
@@ -103,6 +114,68 @@ std::array<std::uint32_t, 16> xrgb_palette() {
     return xrgb;
 }
 
+// The drivers of this system that show a window to somebody, in the order
+// tried.  A Windows build has its "windows" driver alone.
+const char* video_drivers() {
+#if defined(_WIN32)
+    return "windows";
+#else
+    return std::getenv("WAYLAND_DISPLAY") != nullptr ? "x11,wayland,KMSDRM" : "x11,KMSDRM";
+#endif
+}
+
+#if !defined(_WIN32)
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+#endif
+
+// The display server the game will try to reach, by the name the
+// environment gives it; empty when none is named (a bare console, or
+// Windows, whose desktop is always there).
+std::string named_display() {
+#if defined(_WIN32)
+    return {};
+#else
+    std::string display = environment("DISPLAY");
+    if (display.empty()) display = environment("WAYLAND_DISPLAY");
+    return display;
+#endif
+}
+
+// Why SDL found no display, in the words of what was asked for.
+std::string why_no_display(int tries, long long tried_for_ms) {
+    const std::string sdl_said = SDL_GetError();
+#if defined(_WIN32)
+    (void)tries;
+    (void)tried_for_ms;
+    return sdl_said;
+#else
+    const char* x11 = std::getenv("DISPLAY");
+    const std::string wayland = environment("WAYLAND_DISPLAY");
+    const std::string attempts =
+        " (" + std::to_string(tries) + " tries in " + std::to_string(tried_for_ms) + " ms; " + sdl_said + ")";
+    if (x11 != nullptr && *x11 != '\0') {
+        std::string reason = std::string("the X display \"") + x11 + "\" cannot be reached";
+        const std::string problem = x_server_problem(x11);
+        if (!problem.empty()) reason += ": " + problem;
+        return reason + attempts;
+    }
+    if (!wayland.empty()) return "the Wayland display \"" + wayland + "\" cannot be reached" + attempts;
+    return std::string(x11 == nullptr ? "DISPLAY is not set" : "DISPLAY is empty") + " (" + sdl_said + ")";
+#endif
+}
+
+// SDL's drivers that draw where nobody sees: the game would run unseen
+// until it is killed.
+bool shows_nothing(const char* driver) {
+    for (const char* unseen : {"dummy", "evdev", "offscreen"}) {
+        if (std::strcmp(driver, unseen) == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 SdlHost::SdlHost(DisplayMode mode) : mode_(mode) {
@@ -114,11 +187,8 @@ SdlHost::SdlHost(DisplayMode mode) : mode_(mode) {
     // would fall back to drawing off screen, and the game would run unseen.
     // Wayland only when there is a compositor to talk to, so that a missing
     // display gives our one line and no complaints of the Wayland library.
-    // (SDL_VIDEODRIVER in the environment still takes precedence.)  A
-    // Windows build has its "windows" driver alone; the others are not in it.
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER,
-                            std::getenv("WAYLAND_DISPLAY") ? "x11,wayland,KMSDRM,windows" : "x11,KMSDRM,windows",
-                            SDL_HINT_DEFAULT);
+    // (SDL_VIDEODRIVER in the environment still takes precedence.)
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, video_drivers(), SDL_HINT_DEFAULT);
     if (!graphics_device_present()) {
         SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
@@ -135,15 +205,39 @@ SdlHost::SdlHost(DisplayMode mode) : mode_(mode) {
     const bool compose_named = std::getenv("XCOMPOSEFILE") != nullptr;
     if (!compose_named) ::setenv("XCOMPOSEFILE", "/dev/null", 0);
 #endif
-    const int started = SDL_Init(SDL_INIT_VIDEO);
+    // A display server whose last client has just gone (the program before
+    // this one, whose exec closed its connection) may be resetting, and
+    // refuses connections for a moment: a bare X server does so after every
+    // hand-over where the game was its only client.  A few more tries,
+    // further apart each time, outlast the reset; a display that is not
+    // there at all is not worth waiting for.
+    const std::string display_name = named_display();
+    const auto first_try = std::chrono::steady_clock::now();
+    int retries = 0;
+    int started = SDL_Init(SDL_INIT_VIDEO);
+    for (Uint32 pause = FIRST_RETRY_MS; started != 0 && !display_name.empty() && retries < CONNECT_RETRIES; pause *= 2) {
+        SDL_Delay(pause);
+        ++retries;
+        started = SDL_Init(SDL_INIT_VIDEO);
+    }
+    const auto tried_for =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - first_try).count();
 #if defined(__unix__)
     // Not passed on to the program started in our place.
     if (!compose_named) ::unsetenv("XCOMPOSEFILE");
 #endif
+    if (std::getenv(TRACE_DISPLAY_VARIABLE) != nullptr) {
+        std::fprintf(stderr, "display %s: %s after %d retries\n", display_name.empty() ? "(none)" : display_name.c_str(),
+                     started == 0 ? "connected" : "refused", retries);
+    }
     if (started != 0) {
-        const bool none_named = std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
-        throw StartFailure{std::string("no display to show the game on") + (none_named ? ", DISPLAY is not set" : "") +
-                           " (" + SDL_GetError() + ")"};
+        throw StartFailure{"no display to show the game on: " + why_no_display(retries + 1, tried_for)};
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && shows_nothing(driver)) {
+        SDL_Quit();
+        throw StartFailure{std::string("SDL_VIDEODRIVER=") + driver +
+                           " shows no window: the game needs a display to show its picture on"};
     }
     sdl_running_ = true;
 
@@ -170,7 +264,14 @@ SdlHost::SdlHost(DisplayMode mode) : mode_(mode) {
                                      SCREEN_HEIGHT);
     }
     if (texture_ == nullptr) {
-        const std::string reason = sdl_error("cannot draw in the window");
+        std::string reason = sdl_error("cannot draw in the window");
+        // A display of 256 colours or fewer has no renderer at all.
+        const int bits = around.depth != 0 ? around.depth : SDL_BITSPERPIXEL(SDL_GetWindowPixelFormat(window_));
+        if (bits > 0 && bits < MIN_DISPLAY_BITS) {
+            reason = "cannot draw in the window: the display" + (display_name.empty() ? "" : " \"" + display_name + "\"") +
+                     " has " + std::to_string(bits) + " bits per pixel, and the game needs " +
+                     std::to_string(MIN_DISPLAY_BITS) + " or more (" + SDL_GetError() + ")";
+        }
         shutdown();
         throw StartFailure{reason};
     }
@@ -521,6 +622,17 @@ void SdlHost::shutdown() {
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     window_ = nullptr;
     SDL_Quit();
+}
+
+bool SdlHost::reopen() {
+    if (sdl_running_) return true;
+    if (window_ == nullptr) return false;
+    sdl_running_ = true;
+    // The sound device was only silenced; it opens again for the next tone.
+    close_audio();
+    repaint_ = true;
+    border_stale_ = true;
+    return true;
 }
 
 Error SdlHost::exec_program(const std::string& path) {

@@ -39,6 +39,11 @@ public:
     void shutdown() override;
     Error exec_program(const std::string& path) override;
 
+    // After shutdown() for an exec that failed: takes the window up again
+    // where the display server was to take it away with the exec (the end
+    // steps left it as it was).  False where it is gone.
+    bool reopen();
+
     // Shows the surface now if it changed since it was last shown, or if
     // the window needs repainting.
     void present();
