@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/settings_writer.hpp"
+#include "platform/programs.hpp"
 
 namespace controls {
 
@@ -68,9 +69,9 @@ SavedValues values_from_settings();
 // program's own executable (own_directory), then, when that is
 // <prefix>/libexec/kruxola, in <prefix>/bin (or games: an installed copy),
 // then in the current directory.
-constexpr const char* GAME_PROGRAM = "kruxola";
+inline const std::string GAME_PROGRAM(platform::GAME.name);
 // This program's own name, before each line it writes to standard error.
-constexpr const char* PROGRAM_NAME = "controls.exe";
+constexpr std::string_view PROGRAM_NAME = platform::CONTROL_SETUP.name;
 std::vector<std::string> game_places();
 // The first of them that can be run; the empty text when none can.
 std::string find_game();
