@@ -30,7 +30,8 @@ struct ControlsState {
     // What will be saved; shown on the screen.
     SavedValues values;
     int selected_item = ITEM_CONTROLS;
-    // The last save's failure, shown until the next attempt.
+    // The last save's failure, shown until the next attempt; at the start,
+    // where the settings are kept when not in the folder started in.
     std::string status;
     // This program's own folder, links resolved, where the game is looked
     // for first; empty: the current directory only.

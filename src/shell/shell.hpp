@@ -14,6 +14,9 @@ namespace shell {
 void shell_restart();
 // The main menu's keys and mouse, then its loop.
 void menu_start();
+// Where the settings are kept, when the folder the game was started in
+// cannot keep them; on to the restart point at a key or a button.
+void settings_notice();
 // The credit line, a wait for the space bar, and the end of the program.
 void farewell_screen();
 // The main menu's "EXIT GAME": the exit question, Yes to the farewell
