@@ -28,9 +28,42 @@ bool injected(const SaveFault* fault, SaveStage stage, std::string_view file) {
 }
 const os::Error INJECTED{EIO, std::strerror(EIO)};
 
-// What went wrong, in the player's words, with the system's reason after it.
+// Why, in plain words, and what the player can do about it.
+struct Plainly {
+    std::string why;
+    const char* what_to_do;
+};
+Plainly plainly(const os::Error& cause, bool reading) {
+    switch (cause.code) {
+        case EACCES:
+        case EPERM:
+            if (reading) return {"you may not read it", "Remove it and save again."};
+            return {"you may not write in this folder",
+                    "Start the game with --play-folder to save in your own folder."};
+        case EROFS:
+            return {"the disk is read-only", "Start the game with --play-folder to save in your own folder."};
+        case ENOSPC:
+        case EDQUOT:
+            return {"the disk is full", "Make room on it and save again."};
+        case ELOOP:
+            return {"its links lead round in a circle", "Remove the link and save again."};
+        case EIO:
+            return {"the disk reported an error", "Check the disk and save again."};
+        case ENAMETOOLONG:
+            return {"the folder's name is too long for this system", "Play from a folder with a shorter name."};
+        case ENOENT:
+        case ENOTDIR:
+            return {"the folder is no longer there", "Start the game again."};
+        default:
+            return {cause.message, "Save again, or play without saving."};
+    }
+}
+
+// What went wrong, naming the file the player knows, why, and what to do.
 os::Error failed(const std::string& what, const os::Error& cause) {
-    return {cause.code, what + " (" + cause.message + ")"};
+    const bool reading = what.starts_with("cannot read") || what.starts_with("cannot follow");
+    const Plainly plain = plainly(cause, reading);
+    return {cause.code, what + ": " + plain.why + ". " + plain.what_to_do};
 }
 
 // One settings file as the save sees it.
@@ -75,7 +108,9 @@ os::Error find_target(std::string_view name, Target& t, const SaveFault* fault) 
     if (own->type == os::FileType::link) {
         const os::Result<std::string> resolved = os::resolve_links(t.name);
         if (!resolved) {
-            if (resolved.error().code == ENOENT) return {ENOENT, t.name + " is a link to a file that does not exist"};
+            if (resolved.error().code == ENOENT) {
+                return {ENOENT, t.name + " is a link to a file that does not exist. Remove the link and save again."};
+            }
             return failed("cannot follow the link " + t.name, resolved.error());
         }
         t.path = *resolved;
@@ -87,12 +122,16 @@ os::Error find_target(std::string_view name, Target& t, const SaveFault* fault) 
     const os::Result<os::FileInfo> info = os::file_info(t.old);
     if (!info) return failed("cannot read " + t.name, info.error());
     t.info = *info;
-    if (t.info.type != os::FileType::regular) return {EINVAL, t.name + " is not an ordinary file"};
+    if (t.info.type != os::FileType::regular) {
+        return {EINVAL, t.name + " is not an ordinary file. Move it away and save again."};
+    }
     // A link is followed for its owner, or for whoever owns the file it
     // names: another user's link must not steer our save into a file of
     // ours (or of anybody's) that its owner could not write himself.
-    if (own->type == os::FileType::link && !trusted_link(*own, t.info)) return {EPERM, t.name + " is a link of another user"};
-    if (os::read_only(t.info)) return {EACCES, t.name + " is read-only"};
+    if (own->type == os::FileType::link && !trusted_link(*own, t.info)) {
+        return {EPERM, t.name + " is a link of another user. Remove the link and save again."};
+    }
+    if (os::read_only(t.info)) return {EACCES, t.name + " is read-only. Make it writable and save again."};
     t.exists = true;
     return {};
 }
@@ -120,10 +159,10 @@ std::string temporary_prefix(const Target& t) { return "." + os::name_of(t.path)
 // comes back still open; on failure nothing of it is left.
 os::Result<os::Temporary> write_new_file(const Target& t, const SavedValues* values, const SaveFault* fault) {
     if (injected(fault, SaveStage::create_temporary, t.name)) {
-        return failed("cannot create a file beside " + t.name, INJECTED);
+        return failed("cannot write " + t.name, INJECTED);
     }
     os::Result<os::Temporary> made = os::create_temporary(os::folder_of(t.path), temporary_prefix(t));
-    if (!made) return failed("cannot create a file beside " + t.name, made.error());
+    if (!made) return failed("cannot write " + t.name, made.error());
     const os::File& file = made->file;
 
     const std::int64_t old_size = t.exists ? t.info.size : 0;

@@ -17,7 +17,7 @@ set -uo pipefail
 
 : "${KRUXOLA_BIN:?}" "${CONTROLS_BIN:?}" "${SIGNAL_TOOL:?}"
 ROUNDS="${ROUNDS:-100}"
-TEST_NAME=signal-at-exec
+TEST_NAME="signal-at-exec"
 # shellcheck source=../e2e/x_session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/x_session.sh"
 
