@@ -63,6 +63,19 @@ key Return
 key Return      # saved: the game's title screen again
 `;
 
+// A settings file as a scenario's record lines.
+function records(name, bytes) {
+  let text = '';
+  for (let k = 0; k * 128 < bytes.length; k++) {
+    const record = bytes.slice(k * 128, k * 128 + 128);
+    while (record.length > 0 && record[record.length - 1] === 0) record.pop();
+    if (record.length === 0) continue;
+    const escaped = record.map((c) => `\\x${c.toString(16).padStart(2, '0')}`).join('');
+    text += `record ${name} ${k + 1} ${escaped}\n`;
+  }
+  return text;
+}
+
 async function reload(browser, url) {
   const save = scenario(SAVE_NAMES);
   const {page} = await b.openPage(browser, url, save.options);
@@ -81,17 +94,6 @@ async function reload(browser, url) {
   check(JSON.stringify(after) === JSON.stringify(before),
         `the settings files changed across the reload: ${JSON.stringify(before)} became ${JSON.stringify(after)}`);
   // The reloaded game shows what a game started on these files shows.
-  const records = (name, bytes) => {
-    let text = '';
-    for (let k = 0; k * 128 < bytes.length; k++) {
-      const record = bytes.slice(k * 128, k * 128 + 128);
-      while (record.length > 0 && record[record.length - 1] === 0) record.pop();
-      if (record.length === 0) continue;
-      const escaped = record.map((c) => `\\x${c.toString(16).padStart(2, '0')}`).join('');
-      text += `record ${name} ${k + 1} ${escaped}\n`;
-    }
-    return text;
-  };
   const show = scenario(`${records('data.DAT', after.data)}${records('DATa.DAT', after.names)}` +
                         'key Down\nkey Return    # the two-player screen with the saved names\n');
   await playAll(page, show);
@@ -222,9 +224,11 @@ async function storageBlocked(browser, url) {
   await playAll(page, c);
   const note = await page.evaluate(() => ({
     storage: window.kruxola.status.storage, text: document.getElementById('note').textContent,
+    kept: document.getElementById('kept').textContent,
     all: document.body.innerText,
   }));
   check(note.storage === 'blocked', `the page took its storage for ${note.storage}`);
+  check(note.kept === 'Settings not kept: storage is blocked', `below the picture: "${note.kept}"`);
   check(/does not let the page keep files/.test(note.text), 'the page does not say that the settings are not kept');
   const times = note.all.split('does not let the page keep files').length - 1;
   check(times === 1, `the page says it ${times} times`);
@@ -384,9 +388,15 @@ async function main(name) {
   } finally {
     await browser.close();
     if (server.listening) server.close();
-    for (const folder of made) fs.rmSync(folder, {recursive: true, force: true});
+    cleanUp();
   }
 }
+
+function cleanUp() {
+  for (const folder of made.splice(0)) fs.rmSync(folder, {recursive: true, force: true});
+}
+
+module.exports = {scenario, playAll, check, cleanUp, records, SAVE_NAMES};
 
 if (require.main === module) {
   main(process.argv[2]).then(() => process.exit(0), (e) => {

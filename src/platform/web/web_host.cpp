@@ -152,6 +152,8 @@ Error WebHost::exec_program(const std::string& path) {
 }
 
 void WebHost::start_program() {
+    // What the program is about to read is what storage holds now.
+    kx_read_files();
     kx_clear_events();
     kx_tone(0, 0);
     kx_pointer_visible(0);
