@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the game for a web browser into build-web/: index.html, kruxola.js
-# and kruxola.wasm, the whole page, which any static file server can serve
-# (it fetches nothing from anywhere else).
+# and kruxola.wasm, the page's manifest, icons and service worker, the whole
+# page, which any static file server can serve (it fetches nothing from
+# anywhere else).
 #
 #   scripts/web.sh            install what is missing and build
 #   scripts/web.sh --serve    build, then serve build-web/ on 127.0.0.1 and
