@@ -20,7 +20,7 @@ std::string plain_reason(const Error& error) {
         case EROFS:
             return "its disk is read-only";
         case ENOSPC:
-#ifdef EDQUOT  // (not in Windows' errno.h)
+#ifdef EDQUOT  // a quota: not on Windows
         case EDQUOT:
 #endif
             return "its disk is full";
