@@ -113,7 +113,8 @@ std::string help_text(std::string_view program, std::string_view about) {
            "\n"
            "Alt+Enter switches between full screen and a window at any time; the\n"
            "display mode in force is kept when the game and the control-setup\n"
-           "program hand over to each other.\n";
+           "program hand over to each other.  In the game the digit keys 1 to 9\n"
+           "above the letters play as the keypad's digits, for keyboards without one.\n";
 }
 
 std::string version_text(std::string_view program) {

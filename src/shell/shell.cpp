@@ -64,6 +64,8 @@ void shell_restart() {
     // The user keys are defined with no lock bits; with Num Lock or Caps
     // Lock left on by anyone, none of them would ever match.
     platform::reset_keyboard_toggles();
+    // Most laptops have no keypad: their digit row plays the keypad's game.
+    platform::set_digit_row_as_keypad(true);
 
     game::series().mode_marker = false;
     game::series().restart_point = shell_restart;

@@ -134,6 +134,8 @@ TEST(HelpText, NamesTheProgramAndEveryOption) {
     for (const char* option : {"--play-folder", "--fullscreen", "--window", "--scale N", "--help", "--version"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
+    // A laptop's player learns that the digit row plays the keypad's game.
+    EXPECT_NE(help.find("digit keys 1 to 9"), std::string::npos) << help;
     EXPECT_EQ(version_text("kruxola").rfind("kruxola ", 0), 0u);
 }
 

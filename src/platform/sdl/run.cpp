@@ -20,9 +20,14 @@ public:
     explicit SdlHosts(DisplayMode mode) : mode_(mode) {}
 
     Host& open() override {
-        if (host_ != nullptr && host_->reopen()) return *host_;
-        host_.reset();
-        host_ = std::make_unique<SdlHost>(mode_);
+        if (host_ == nullptr || !host_->reopen()) {
+            host_.reset();
+            host_ = std::make_unique<SdlHost>(mode_);
+        }
+        // SDL handles the termination requests now (a request to quit):
+        // one held since the start, or since the exec that started us, is
+        // taken now.
+        os::release_termination_signals();
         return *host_;
     }
 
@@ -39,6 +44,10 @@ private:
 }  // namespace
 
 int run(const Program& program, int argc, char** argv) {
+    // Until SDL handles them, a termination request would kill the program:
+    // held (as they already are after a hand-over's exec) until the window
+    // is there.
+    os::hold_termination_signals();
     const Result<Options, ProgramEnd> line = take_command_line(program.name, program.about, argc, argv);
     if (!line) return line.error().status;
     const Options& options = *line;
