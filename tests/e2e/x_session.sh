@@ -27,6 +27,8 @@
 #                           runs the picture (a hand-over under Wine starts
 #                           another process), the screen tells
 #   press_keys KEY...       presses and releases each key, a little apart
+#   headless_title          prints the name of a PGM file of the title screen
+#                           as the headless host draws it (asks HEADLESS_DUMP)
 
 # shellcheck disable=SC2154 # work: the caller's scratch folder
 # shellcheck source=../support/test_lib.sh
@@ -164,4 +166,11 @@ press_keys() {
         xdotool key "$key"
         sleep 0.2
     done
+}
+
+headless_title() {
+    printf '# the title\n' >"$work/title.e2e"
+    mkdir -p "$work/title"
+    "$HEADLESS_DUMP" "$work/title.e2e" "$work/title" >/dev/null || fail "the title does not hold headless"
+    echo "$work/title/step-000.pgm"
 }

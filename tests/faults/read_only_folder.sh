@@ -45,11 +45,7 @@ if "${as_player[@]}" touch "$here/probe" 2>/dev/null; then
     fail "the player may write in $here: the test would prove nothing"
 fi
 
-# The title screen as the headless host draws it.
-printf '# the title\n' >"$work/title.e2e"
-mkdir -p "$work/expected"
-"$HEADLESS_DUMP" "$work/title.e2e" "$work/expected" >/dev/null || fail "the title does not hold headless"
-title="$work/expected/step-000.pgm"
+title="$(headless_title)" || exit 1
 
 start_xvfb 640 480
 

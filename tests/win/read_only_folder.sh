@@ -45,10 +45,7 @@ if touch "$here/probe" 2>/dev/null; then
     fail "$here can be written: the test would prove nothing"
 fi
 
-printf '# the title\n' >"$work/title.e2e"
-mkdir -p "$work/expected"
-"$HEADLESS_DUMP" "$work/title.e2e" "$work/expected" >/dev/null || fail "the title does not hold headless"
-title="$work/expected/step-000.pgm"
+title="$(headless_title)" || exit 1
 
 start_xvfb 640 480
 X_TIMEOUT=60
