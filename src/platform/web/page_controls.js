@@ -148,9 +148,15 @@
     button.classList.add('down');
     sendKey(button.dataset.code);
   });
+  // The end of a touch is what lets a page start its sound (its start is
+  // not), so the sound is started there, as a key starts it.
+  function startSound() {
+    if (window.kruxola && window.kruxola.gesture) window.kruxola.gesture();
+  }
   function lift(e) {
     var button = e.target.closest && e.target.closest('button[data-code]');
     if (button) button.classList.remove('down');
+    if (e.type === 'pointerup') startSound();
   }
   touch.addEventListener('pointerup', lift);
   touch.addEventListener('pointercancel', lift);
@@ -196,6 +202,7 @@
       delete fingers[t.identifier];
       mouse('mouseup', button, t);
     }
+    startSound();
   }
   stage.addEventListener('touchend', release, {passive: false});
   stage.addEventListener('touchcancel', release, {passive: false});
