@@ -155,7 +155,7 @@ std::string why_no_display(int tries, long long tried_for_ms) {
     const char* x11 = std::getenv("DISPLAY");
     const std::string wayland = environment("WAYLAND_DISPLAY");
     const std::string attempts =
-        " (" + std::to_string(tries) + " tries in " + std::to_string(tried_for_ms) + " ms; " + sdl_said + ")";
+        " (" + std::to_string(tries) + (tries == 1 ? " try in " : " tries in ") + std::to_string(tried_for_ms) + " ms; " + sdl_said + ")";
     if (x11 != nullptr && *x11 != '\0') {
         std::string reason = std::string("the X display \"") + x11 + "\" cannot be reached";
         const std::string problem = x_server_problem(x11);
