@@ -127,8 +127,7 @@ void check_save(unsigned flags, std::string_view settings_file, std::string_view
     values.computer_level = 1 + static_cast<int>((flags >> 3) % 3u);
     values.first_name = data::settings().first_name;
     values.second_name = data::settings().second_name;
-    const std::string message = controls::save_settings(values);
-    if (!message.empty()) fault("a save of two ordinary files failed");
+    if (controls::save_settings(values)) fault("a save of two ordinary files failed");
 
     struct Field {
         std::size_t offset, width;

@@ -13,10 +13,12 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 executions="${1:-10000000}"
 workers="${2:-4}"
 fuzz_dir="$root/build-fuzz"
+# shellcheck source=jobs.sh
+source "$root/scripts/jobs.sh"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRUXOLA_FUZZ=ON \
     -DBUILD_TESTING=OFF -DKRUXOLA_BENCH=OFF -DKRUXOLA_WERROR=ON >/dev/null
-cmake --build "$fuzz_dir" -j 4 --target settings_fuzz >/dev/null
+cmake --build "$fuzz_dir" -j "$jobs" --target settings_fuzz >/dev/null
 
 corpus="$fuzz_dir/long-corpus"
 artifacts="$fuzz_dir/long-artifacts"

@@ -14,8 +14,8 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(realpath -m "${1:-$root/build-deb}")"
-jobs="${KRUXOLA_JOBS:-$(nproc)}"
-if [ "$jobs" -gt 8 ]; then jobs=8; fi
+# shellcheck source=jobs.sh
+source "$root/scripts/jobs.sh"
 
 for tool in dpkg-buildflags dpkg-shlibdeps; do
     if ! command -v "$tool" >/dev/null; then

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the game and starts it in the player's
-# own play folder, $XDG_DATA_HOME/kruxola (by default ~/.local/share/kruxola),
+# own play folder (kruxola --play-folder: kruxola --help says where it is),
 # where its two settings files outlive rebuilds.  Options are passed on to
 # the game (kruxola --help lists them).
 set -euo pipefail
@@ -8,17 +8,10 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 "$root/scripts/deps.sh" play
+# shellcheck source=jobs.sh
+source "$root/scripts/jobs.sh"
 
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" -j "$(nproc)" --target kruxola controls_exe
-
-# Earlier versions of this script linked the build's control-setup program
-# into the play folder.  The game now finds it beside itself; a link left
-# there would also stand in for the control-setup program of an installed
-# copy, which plays in the same folder.
-game_dir="${XDG_DATA_HOME:-$HOME/.local/share}/kruxola"
-if [ -L "$game_dir/controls.exe" ] && [ "$(readlink "$game_dir/controls.exe")" = "$root/build/controls.exe" ]; then
-    rm -f "$game_dir/controls.exe"
-fi
+cmake --build "$root/build" -j "$jobs" --target kruxola controls_exe
 
 exec "$root/build/kruxola" --play-folder "$@"

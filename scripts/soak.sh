@@ -15,8 +15,8 @@
 set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-jobs="$(nproc)"
-if [ "$jobs" -gt 8 ]; then jobs=8; fi
+# shellcheck source=jobs.sh
+source "$root/scripts/jobs.sh"
 
 soak_total="${KRUXOLA_SOAK_TOTAL_SECONDS:-60}"
 fuzz_seconds="${KRUXOLA_FUZZ_SECONDS:-60}"

@@ -6,8 +6,8 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-jobs="$(nproc)"
-if [ "$jobs" -gt 8 ]; then jobs=8; fi
+# shellcheck source=jobs.sh
+source "$root/scripts/jobs.sh"
 
 "$root/scripts/deps.sh" test
 # The browser tests' npm packages, as the lock file pins them.

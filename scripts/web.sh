@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the game for a web browser into build-web/: index.html, kruxola.js
-# and kruxola.wasm, the whole page, which any static file server can serve
-# (it fetches nothing from anywhere else).
+# and kruxola.wasm, the page's manifest, icons and service worker, the whole
+# page, which any static file server can serve (it fetches nothing from
+# anywhere else).
 #
 #   scripts/web.sh            install what is missing and build
 #   scripts/web.sh --serve    build, then serve build-web/ on 127.0.0.1 and
@@ -23,26 +24,15 @@ esac
 # (KRUXOLA_WEB_NO_DEPS=1: the packages are known to be there, as in the tests.)
 if [ -z "${KRUXOLA_WEB_NO_DEPS:-}" ]; then "$root/scripts/deps.sh" web; fi
 
-jobs="$(nproc)"
-if [ "$jobs" -gt 4 ]; then jobs=4; fi
-
-# The font table is made on this machine, by the same tool the desktop
-# build uses.
-mkdir -p "$out/tree"
-font_tool="$out/tree/font2cpp"
-if [ ! -x "$font_tool" ] || [ "$root/tools/font2cpp.cpp" -nt "$font_tool" ]; then
-    c++ -std=c++20 -O1 "$root/tools/font2cpp.cpp" -lz -o "$font_tool"
-fi
-font_psf=/usr/share/consolefonts/default8x16.psf.gz
-if [ ! -s "$out/tree/font_data.cpp" ] || [ "$font_psf" -nt "$out/tree/font_data.cpp" ]; then
-    "$font_tool" "$font_psf" "$out/tree/font_data.cpp"
-fi
+# shellcheck source=jobs.sh
+source "$root/scripts/jobs.sh"
 
 # Debian's emscripten keeps its cache in a folder of its own; the machine's
 # node is not always Debian's, so emscripten's own node modules are named.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
-emcmake cmake -S "$root" -B "$out/tree" -DCMAKE_BUILD_TYPE=Release \
-    -DKRUXOLA_FONT_CPP="$out/tree/font_data.cpp" -DKRUXOLA_WEB_OUTPUT="$out" >/dev/null
+# (The font table comes from the build machine's tools, which the build
+# makes for this machine: tools/CMakeLists.txt.)
+emcmake cmake -S "$root" -B "$out/tree" -DCMAKE_BUILD_TYPE=Release -DKRUXOLA_WEB_OUTPUT="$out" >/dev/null
 cmake --build "$out/tree" -j "$jobs" --target kruxola_page
 
 echo "Built $out/index.html"

@@ -18,8 +18,8 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="${KRUXOLA_WIN_DIR:-$root/build-win}"
-jobs="${JOBS:-$(nproc)}"
-if [ "$jobs" -gt 8 ]; then jobs=8; fi
+# shellcheck source=jobs.sh
+source "$root/scripts/jobs.sh"
 toolchain="$root/cmake/mingw-w64.cmake"
 
 [ -n "${KRUXOLA_NO_DEPS:-}" ] || "$root/scripts/deps.sh" win
@@ -110,16 +110,11 @@ if [ ! -f "$sdl_prefix/built-from" ]; then
     build_sdl
 fi
 
-# ---- The font converter runs here, on the build machine -----------------------------
-host_tools="$out/host"
-mkdir -p "$host_tools"
-if [ ! -x "$host_tools/font2cpp" ] || [ "$root/tools/font2cpp.cpp" -nt "$host_tools/font2cpp" ]; then
-    c++ -std=c++20 -O2 -Wall -Wextra -o "$host_tools/font2cpp" "$root/tools/font2cpp.cpp" -lz
-fi
-
 # ---- The two programs and the zip ----------------------------------------------------
+# (The font table and the icon come from the build machine's tools, which
+# the build makes for this machine: tools/CMakeLists.txt.)
 cmake -S "$root" -B "$out/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DKRUXOLA_WERROR="${KRUXOLA_WERROR:-OFF}" -DSDL2_DIR="$sdl_prefix/lib/cmake/SDL2" \
-    -DKRUXOLA_FONT2CPP="$host_tools/font2cpp" -DKRUXOLA_ZIP_DIR="$out" >/dev/null
+    -DKRUXOLA_ZIP_DIR="$out" >/dev/null
 cmake --build "$out/build" -j "$jobs"
 cat "$out/build/zip-name"

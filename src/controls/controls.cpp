@@ -9,6 +9,7 @@
 #include "platform/picture.hpp"
 #include "platform/screen.hpp"
 #include "platform/services.hpp"
+#include "platform/settings_folder.hpp"
 
 namespace controls {
 
@@ -174,7 +175,9 @@ void controls_start() {
     ControlsState& s = controls_state();
     s.values = values_from_settings();
     s.selected_item = ITEM_CONTROLS;
-    s.status.clear();
+    // Started in a folder that cannot keep the settings: the player sees
+    // where they go instead.
+    s.status = settings_folder().moved ? moved_notice() : std::string();
 
     draw_setup_screen();
     continue_at(controls_wait);
@@ -250,6 +253,7 @@ void reset_state() {
     reset_screen_state();
     reset_input_state();
     reset_services_state();
+    reset_settings_folder();
 }
 
 }  // namespace controls

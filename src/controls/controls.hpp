@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/settings_writer.hpp"
+#include "platform/programs.hpp"
 
 namespace controls {
 
@@ -29,7 +30,8 @@ struct ControlsState {
     // What will be saved; shown on the screen.
     SavedValues values;
     int selected_item = ITEM_CONTROLS;
-    // The last save's failure, shown until the next attempt.
+    // The last save's failure, shown until the next attempt; at the start,
+    // where the settings are kept when not in the folder started in.
     std::string status;
     // This program's own folder, links resolved, where the game is looked
     // for first; empty: the current directory only.
@@ -68,9 +70,9 @@ SavedValues values_from_settings();
 // program's own executable (own_directory), then, when that is
 // <prefix>/libexec/kruxola, in <prefix>/bin (or games: an installed copy),
 // then in the current directory.
-constexpr const char* GAME_PROGRAM = "kruxola";
+inline const std::string GAME_PROGRAM(platform::GAME.name);
 // This program's own name, before each line it writes to standard error.
-constexpr const char* PROGRAM_NAME = "controls.exe";
+constexpr std::string_view PROGRAM_NAME = platform::CONTROL_SETUP.name;
 std::vector<std::string> game_places();
 // The first of them that can be run; the empty text when none can.
 std::string find_game();

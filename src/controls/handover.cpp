@@ -12,6 +12,7 @@
 #include "platform/host.hpp"
 #include "platform/input.hpp"
 #include "platform/os.hpp"
+#include "platform/programs.hpp"
 #include "platform/screen.hpp"
 #include "platform/services.hpp"
 
@@ -20,14 +21,6 @@ namespace controls {
 namespace {
 
 using namespace platform;
-
-// The directory this program was started from, with links resolved: the
-// game's folder usually holds only a link to us, and the game itself lies
-// beside the file that link points to.
-std::string executable_directory() {
-    const std::string path = os::executable_path();
-    return path.empty() ? std::string() : os::folder_of(path);
-}
 
 // The player sees why the game did not come back, on the screen and on
 // standard error, and the program ends with a failure status at the next
@@ -55,7 +48,7 @@ std::vector<std::string> game_places() {
             places.push_back(os::join(os::join(prefix, KRUXOLA_INSTALL_BINDIR), GAME_PROGRAM));
         }
     }
-    places.push_back(std::string("./") + GAME_PROGRAM);
+    places.push_back("./" + GAME_PROGRAM);
     return places;
 }
 
@@ -74,14 +67,16 @@ void start_game() {
         const std::string& beside = controls_state().own_directory;
         std::string places = os::current_folder();
         if (!beside.empty() && beside != places) places += " or " + beside;
-        game_not_started(std::string("Cannot start the game: no \"") + GAME_PROGRAM + "\" found",
+        game_not_started("Cannot start the game: no \"" + GAME_PROGRAM + "\" found",
                          "Looked in " + places);
     }
     hand_over(PROGRAM_NAME, game, "the game " + game);
 }
 
 void program_start() {
-    controls_state().own_directory = executable_directory();
+    // With links resolved: the game's folder usually holds only a link to
+    // us, and the game itself lies beside the file that link points to.
+    controls_state().own_directory = own_folder();
     set_graphics_mode();
     continue_at(controls_start);
 }

@@ -4,6 +4,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <tuple>
+#include <vector>
 
 #include "platform/os.hpp"
 
@@ -26,9 +28,42 @@ bool injected(const SaveFault* fault, SaveStage stage, std::string_view file) {
 }
 const os::Error INJECTED{EIO, std::strerror(EIO)};
 
-// What went wrong, in the player's words, with the system's reason after it.
+// Why, in plain words, and what the player can do about it.
+struct Plainly {
+    std::string why;
+    const char* what_to_do;
+};
+Plainly plainly(const os::Error& cause, bool reading) {
+    switch (cause.code) {
+        case EACCES:
+        case EPERM:
+            if (reading) return {"you may not read it", "Remove it and save again."};
+            return {"you may not write in this folder",
+                    "Start the game with --play-folder to save in your own folder."};
+        case EROFS:
+            return {"the disk is read-only", "Start the game with --play-folder to save in your own folder."};
+        case ENOSPC:
+        case EDQUOT:
+            return {"the disk is full", "Make room on it and save again."};
+        case ELOOP:
+            return {"its links lead round in a circle", "Remove the link and save again."};
+        case EIO:
+            return {"the disk reported an error", "Check the disk and save again."};
+        case ENAMETOOLONG:
+            return {"the folder's name is too long for this system", "Play from a folder with a shorter name."};
+        case ENOENT:
+        case ENOTDIR:
+            return {"the folder is no longer there", "Start the game again."};
+        default:
+            return {cause.message, "Save again, or play without saving."};
+    }
+}
+
+// What went wrong, naming the file the player knows, why, and what to do.
 os::Error failed(const std::string& what, const os::Error& cause) {
-    return {cause.code, what + " (" + cause.message + ")"};
+    const bool reading = what.starts_with("cannot read") || what.starts_with("cannot follow");
+    const Plainly plain = plainly(cause, reading);
+    return {cause.code, what + ": " + plain.why + ". " + plain.what_to_do};
 }
 
 // One settings file as the save sees it.
@@ -42,12 +77,13 @@ struct Target {
     os::FileInfo info;
     // Open while the new files are written, to copy the old bytes from.
     os::File old;
-    // The complete new file, until it has replaced the old one.
-    std::string temporary;
+    // The complete new file, open (and so safe from another save's tidying)
+    // until it has replaced the old one.
+    os::Temporary temporary;
     // The old bytes as a complete file beside it, made before anything is
     // replaced where a later replacement could fail and this file would
-    // have to be put back.
-    std::string put_back;
+    // have to be put back; open as long as it may be needed.
+    os::Temporary put_back;
     // The other name reaches this very entry: written once, through it.
     bool written_with_other = false;
 };
@@ -72,7 +108,9 @@ os::Error find_target(std::string_view name, Target& t, const SaveFault* fault) 
     if (own->type == os::FileType::link) {
         const os::Result<std::string> resolved = os::resolve_links(t.name);
         if (!resolved) {
-            if (resolved.error().code == ENOENT) return {ENOENT, t.name + " is a link to a file that does not exist"};
+            if (resolved.error().code == ENOENT) {
+                return {ENOENT, t.name + " is a link to a file that does not exist. Remove the link and save again."};
+            }
             return failed("cannot follow the link " + t.name, resolved.error());
         }
         t.path = *resolved;
@@ -84,12 +122,16 @@ os::Error find_target(std::string_view name, Target& t, const SaveFault* fault) 
     const os::Result<os::FileInfo> info = os::file_info(t.old);
     if (!info) return failed("cannot read " + t.name, info.error());
     t.info = *info;
-    if (t.info.type != os::FileType::regular) return {EINVAL, t.name + " is not an ordinary file"};
+    if (t.info.type != os::FileType::regular) {
+        return {EINVAL, t.name + " is not an ordinary file. Move it away and save again."};
+    }
     // A link is followed for its owner, or for whoever owns the file it
     // names: another user's link must not steer our save into a file of
     // ours (or of anybody's) that its owner could not write himself.
-    if (own->type == os::FileType::link && !trusted_link(*own, t.info)) return {EPERM, t.name + " is a link of another user"};
-    if (os::read_only(t.info)) return {EACCES, t.name + " is read-only"};
+    if (own->type == os::FileType::link && !trusted_link(*own, t.info)) {
+        return {EPERM, t.name + " is a link of another user. Remove the link and save again."};
+    }
+    if (os::read_only(t.info)) return {EACCES, t.name + " is read-only. Make it writable and save again."};
     t.exists = true;
     return {};
 }
@@ -113,19 +155,15 @@ std::string temporary_prefix(const Target& t) { return "." + os::name_of(t.path)
 // back).  Everything after the fields is copied in pieces straight from the
 // old file, holes kept, so that neither memory nor disk use depends on how
 // large the old file is.  The file stays private to this user until it is
-// complete, flushed to the disk and given its final owner and mode.  On
-// success t.temporary holds its name; on failure nothing of it is left.
-os::Error write_new_file(Target& t, const SavedValues* values, const SaveFault* fault) {
-    const std::string folder = os::folder_of(t.path);
-    const std::string prefix = temporary_prefix(t);
-
-    t.temporary.clear();
+// complete, flushed to the disk and given its final owner and mode.  It
+// comes back still open; on failure nothing of it is left.
+os::Result<os::Temporary> write_new_file(const Target& t, const SavedValues* values, const SaveFault* fault) {
     if (injected(fault, SaveStage::create_temporary, t.name)) {
-        return failed("cannot create a file beside " + t.name, INJECTED);
+        return failed("cannot write " + t.name, INJECTED);
     }
-    os::Result<os::Temporary> made = os::create_temporary(folder, prefix);
-    if (!made) return failed("cannot create a file beside " + t.name, made.error());
-    os::File& file = made->file;
+    os::Result<os::Temporary> made = os::create_temporary(os::folder_of(t.path), temporary_prefix(t));
+    if (!made) return failed("cannot write " + t.name, made.error());
+    const os::File& file = made->file;
 
     const std::int64_t old_size = t.exists ? t.info.size : 0;
     std::int64_t size = old_size;
@@ -164,58 +202,87 @@ os::Error write_new_file(Target& t, const SavedValues* values, const SaveFault* 
         if (os::Error e = os::set_mode(file, keep_ownership(t, file))) fail("cannot write " + t.name, e);
     }
     if (!failure) {
+        // After the flush the data are on the disk: no write error can come
+        // later, not even at the close.
         if (injected(fault, SaveStage::sync_temporary, t.name)) {
             fail("cannot write " + t.name, INJECTED);
         } else if (os::Error e = os::flush(file)) {
             fail("cannot write " + t.name, e);
         }
     }
-    if (os::Error e = file.close()) fail("cannot write " + t.name, e);
     if (failure) {
-        os::remove(made->path);
+        os::discard(*made);
         return failure;
     }
-    t.temporary = made->path;
-    return {};
+    return made;
 }
 
 void discard(Target& t) {
-    if (!t.temporary.empty()) os::remove(t.temporary);
-    t.temporary.clear();
-    if (!t.put_back.empty()) os::remove(t.put_back);
-    t.put_back.clear();
+    os::discard(t.temporary);
+    os::discard(t.put_back);
 }
 
 // A copy of the old file to put back, made while nothing is replaced yet.
 os::Error prepare_put_back(Target& t) {
     if (!t.exists) return {};
-    std::string new_file = std::move(t.temporary);
-    const os::Error failure = write_new_file(t, nullptr, nullptr);
-    t.put_back = std::move(t.temporary);
-    t.temporary = std::move(new_file);
-    return failure;
+    os::Result<os::Temporary> copy = write_new_file(t, nullptr, nullptr);
+    if (!copy) return copy.error();
+    t.put_back = std::move(*copy);
+    return {};
 }
 
 os::Error put_in_place(Target& t, const SaveFault* fault) {
-    const os::Error error = injected(fault, SaveStage::rename_temporary, t.name) ? INJECTED : os::replace(t.temporary, t.path);
+    const os::Error error =
+        injected(fault, SaveStage::rename_temporary, t.name) ? INJECTED : os::replace(t.temporary, t.path);
     if (error) {
         discard(t);
         return failed("cannot replace " + t.name, error);
     }
-    t.temporary.clear();
+    // Renamed: the file is the settings file now, and no temporary.
+    t.temporary.file.close();
+    t.temporary.path.clear();
     return {};
 }
 
 // Puts a file back as it was before a save whose second half failed.
-void restore(Target& t) {
-    if (!t.exists) {
-        os::remove(t.path);
-        return;
-    }
-    if (!t.put_back.empty() && !os::replace(t.put_back, t.path)) t.put_back.clear();
+os::Error restore(Target& t) {
+    if (!t.exists) return os::remove(t.path);
+    if (!t.put_back.file.is_open()) return {EIO, std::strerror(EIO)};
+    if (os::Error e = os::replace(t.put_back, t.path)) return e;
+    t.put_back.file.close();
+    t.put_back.path.clear();
+    return {};
 }
 
 os::Error not_saved(const os::Error& why) { return {why.code, "Not saved: " + why.message}; }
+
+// The folders the files lie in, each once, in an order every save takes
+// them in (so that two saves never wait for each other crosswise), locked.
+os::Result<std::vector<os::FolderLock>> lock_folders(const std::array<Target, 2>& targets) {
+    struct Folder {
+        std::string path;
+        os::FileInfo info;
+    };
+    std::vector<Folder> folders;
+    for (const Target& t : targets) {
+        Folder f{os::folder_of(t.path), {}};
+        if (const os::Result<os::FileInfo> info = os::file_info(f.path, true)) f.info = *info;
+        const bool seen = std::any_of(folders.begin(), folders.end(), [&](const Folder& other) {
+            return other.path == f.path || (f.info.index != 0 && os::same_file(other.info, f.info));
+        });
+        if (!seen) folders.push_back(f);
+    }
+    std::sort(folders.begin(), folders.end(), [](const Folder& a, const Folder& b) {
+        return std::tie(a.info.device, a.info.index, a.path) < std::tie(b.info.device, b.info.index, b.path);
+    });
+    std::vector<os::FolderLock> locks;
+    for (const Folder& f : folders) {
+        os::Result<os::FolderLock> lock = os::lock_folder(f.path);
+        if (!lock) return failed("another save of these files has not finished", lock.error());
+        locks.push_back(std::move(*lock));
+    }
+    return locks;
+}
 
 }  // namespace
 
@@ -237,9 +304,23 @@ platform::Error save_settings(const SavedValues& values, const SaveFault* fault)
     // Both files are looked at before anything is written: where the two
     // names are one file, the second look must not see our own first write.
     std::array<Target, 2> targets;
-    for (std::size_t i = 0; i < FILES.size(); ++i) {
-        if (const os::Error failure = find_target(FILES[i], targets[i], fault)) return not_saved(failure);
-    }
+    auto find_targets = [&]() -> os::Error {
+        for (std::size_t i = 0; i < FILES.size(); ++i) {
+            if (const os::Error failure = find_target(FILES[i], targets[i], fault)) return failure;
+        }
+        return {};
+    };
+    if (const os::Error failure = find_targets()) return not_saved(failure);
+
+    // Two saves at once (two copies of the program, a player quick on two
+    // screens) take turns, each from reading the old files to the last
+    // rename: the later one wins whole, never half of each.  The files are
+    // looked at again under the lock, as the save before may have changed
+    // them.
+    const os::Result<std::vector<os::FolderLock>> locks = lock_folders(targets);
+    if (!locks) return not_saved(locks.error());
+    if (const os::Error failure = find_targets()) return not_saved(failure);
+
     // One file under both names with a single entry (a link from one name
     // to the other, or a folder that does not tell the names apart): one new
     // file replaces it.  Two hard links to one file are two entries, and
@@ -250,17 +331,20 @@ platform::Error save_settings(const SavedValues& values, const SaveFault* fault)
     }
 
     // What an earlier save left when it was killed half-way; once, before
-    // this save makes temporaries of its own.
+    // this save makes temporaries of its own.  A save still writing keeps
+    // its temporaries open until they are renamed, and they stay.
     for (const Target& t : targets) os::remove_stale_temporaries(os::folder_of(t.path), temporary_prefix(t));
 
     // Every file is complete on the disk before the first rename, so a full
     // disk or a write error stops the save while nothing has changed yet.
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        if (targets[i].written_with_other) continue;
-        if (const os::Error failure = write_new_file(targets[i], &values, fault)) {
+    for (Target& target : targets) {
+        if (target.written_with_other) continue;
+        os::Result<os::Temporary> written = write_new_file(target, &values, fault);
+        if (!written) {
             for (Target& t : targets) discard(t);
-            return not_saved(failure);
+            return not_saved(written.error());
         }
+        target.temporary = std::move(*written);
     }
 
     // A file replaced while another is still to be could have to be put
@@ -279,15 +363,19 @@ platform::Error save_settings(const SavedValues& values, const SaveFault* fault)
 
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if (targets[i].written_with_other) continue;
-        if (const os::Error failure = put_in_place(targets[i], fault)) {
-            for (std::size_t j = i + 1; j < targets.size(); ++j) discard(targets[j]);
-            for (std::size_t j = 0; j < i; ++j) {
-                if (!targets[j].written_with_other) restore(targets[j]);
-            }
-            for (Target& t : targets) discard(t);
-            for (const Target& t : targets) os::flush_folder(os::folder_of(t.path));
-            return not_saved(failure);
+        const os::Error failure = put_in_place(targets[i], fault);
+        if (!failure) continue;
+        for (std::size_t j = i + 1; j < targets.size(); ++j) discard(targets[j]);
+        // What was replaced already goes back as it was; only if that fails
+        // too has anything changed, and the player is told so.
+        std::string kept_new;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (!targets[j].written_with_other && restore(targets[j])) kept_new += " " + targets[j].name;
         }
+        for (Target& t : targets) discard(t);
+        for (const Target& t : targets) os::flush_folder(os::folder_of(t.path));
+        if (!kept_new.empty()) return {failure.code, "Saved in part: " + failure.message + "; new:" + kept_new};
+        return not_saved(failure);
     }
     for (Target& t : targets) discard(t);
     // The renames themselves survive a crash only once their folders are

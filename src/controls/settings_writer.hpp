@@ -66,7 +66,12 @@ struct SaveFault {
 // file keeps the old one's permissions and, where this user may set them,
 // its owner and group.  Temporaries an earlier, killed save left are
 // removed first.  A file without any write bit, or that is no ordinary
-// file, is not replaced.  On failure the Error's message is a one-line
+// file, is not replaced.  Two saves of one folder at once take turns (the
+// later one's values stand, both files whole), and each keeps its
+// temporaries open until they are renamed, so that the other's clean-up
+// never takes them for a killed save's.  A failure after the first rename
+// puts that file back; should that fail too, the message starts "Saved in
+// part: " instead, as something did change.  On failure the Error's message is a one-line
 // account of what went wrong, starting "Not saved: ", and both files are as
 // they were.
 platform::Error save_settings(const SavedValues& values, const SaveFault* fault = nullptr);

@@ -55,6 +55,7 @@ struct InputState {
 
     bool num_lock = false;
     bool caps_lock = false;
+    bool digit_row_as_keypad = false;
     std::uint64_t presses_arrived = 0;
 
     std::array<int, MAX_HANDLER_DEPTH> running{};
@@ -180,6 +181,17 @@ std::uint8_t character_of(const KeyPress& press) {
     return static_cast<std::uint8_t>(upper ? pair.shifted : pair.normal);
 }
 
+// The main block's digits 1 to 9 send 0x02..0x0A.
+constexpr std::uint8_t SCAN_DIGIT_1 = 0x02, SCAN_DIGIT_9 = 0x0A;
+
+KeyPress as_played(const KeyPress& press) {
+    if (!g.digit_row_as_keypad || press.extended || press.scan_code < SCAN_DIGIT_1 || press.scan_code > SCAN_DIGIT_9)
+        return press;
+    KeyPress keypad = press;
+    keypad.scan_code = SCAN_KEYPAD[static_cast<std::size_t>(press.scan_code - SCAN_DIGIT_1 + 1)];
+    return keypad;
+}
+
 bool is_modifier_or_lock(const KeyPress& press) {
     switch (press.scan_code) {
         case 0x2A: case 0x36: case 0x1D: case 0x38: case SCAN_CAPS_LOCK: case SCAN_NUM_LOCK: case 0x46:
@@ -197,6 +209,8 @@ void reset_keyboard_toggles() {
     g.num_lock = false;
     g.caps_lock = false;
 }
+
+void set_digit_row_as_keypad(bool on) { g.digit_row_as_keypad = on; }
 
 void define_user_key(int n, std::uint8_t shift_byte, std::uint8_t scan_code) {
     if (!valid_key(n)) return;
@@ -368,8 +382,9 @@ void pause_with_events(Millis duration) {
 
 // ---- Arrival ----------------------------------------------------------------------
 
-void key_arrival(const KeyPress& press) {
+void key_arrival(const KeyPress& arrived) {
     ++g.presses_arrived;
+    const KeyPress press = as_played(arrived);
 
     std::uint8_t shift = 0;
     if (press.modifiers & SHIFT_EITHER) shift |= SHIFT_EITHER;

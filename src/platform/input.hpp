@@ -53,6 +53,12 @@ enum ListKey : int { LIST_KEY_1 = 16, LIST_KEY_2, LIST_KEY_3, LIST_KEY_4, LIST_K
 using Handler = void (*)();
 
 void reset_keyboard_toggles();
+// While on, the digit keys 1 to 9 of the main block arrive as the keypad's
+// digits of the same number (their Num-Lock-off codes), so that a keyboard
+// without a keypad plays the keypad's game by the same rules: the same user
+// keys, Num Lock and Shift as on the keypad.  Off at start; the game
+// switches it on, the control-setup program types digits into names.
+void set_digit_row_as_keypad(bool on);
 void define_user_key(int n, std::uint8_t shift_byte, std::uint8_t scan_code);
 void bind_user_key(int n, Handler handler);
 void enable_user_key(int n);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/play_folder.hpp"
+#include "platform/settings_folder.hpp"
 
 #ifndef KRUXOLA_VERSION
 #error "KRUXOLA_VERSION is defined by the build"
@@ -98,7 +99,8 @@ std::string help_text(std::string_view program, std::string_view about) {
            "                  (~/.local/share/kruxola when XDG_DATA_HOME is not set),\n"
 #endif
            "                  made on first use; without it the settings files data.DAT\n"
-           "                  and DATa.DAT are those of the current directory\n"
+           "                  and DATa.DAT are those of the current directory, or of\n"
+           "                  the play folder when the current one cannot be written\n"
            "  --fullscreen    show the picture full screen (the default)\n"
            "  --window        show the picture in a window\n"
            "  --scale N       make the window N times 640 x 480 (1 to " +
@@ -111,7 +113,8 @@ std::string help_text(std::string_view program, std::string_view about) {
            "\n"
            "Alt+Enter switches between full screen and a window at any time; the\n"
            "display mode in force is kept when the game and the control-setup\n"
-           "program hand over to each other.\n";
+           "program hand over to each other.  In the game the digit keys 1 to 9\n"
+           "above the letters play as the keypad's digits, for keyboards without one.\n";
 }
 
 std::string version_text(std::string_view program) {
@@ -150,6 +153,10 @@ Result<Options, ProgramEnd> take_command_line(std::string_view program, std::str
             std::fprintf(stderr, "%s: %s\n", name.c_str(), problem.message.c_str());
             return ProgramEnd{1};
         }
+    } else if (const Error problem = choose_settings_folder()) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), problem.message.c_str());
+    } else if (settings_folder().moved) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), moved_notice().c_str());
     }
     return line.options;
 }

@@ -72,9 +72,11 @@ std::vector<std::string> display_arguments(const DisplayMode& mode);
 // command line and deals with what ends the program at once.  --help and
 // --version print to standard output (status 0), a wrong line prints the
 // error and a hint to standard error (status 2), a play folder that cannot
-// be made or entered prints why (status 1).  Gives the options to run with
-// (the play folder then already entered), or the program's end with that
-// status.
+// be made or entered prints why (status 1).  Without --play-folder, a
+// current folder that cannot keep the settings is left for the play folder
+// (settings_folder.hpp), with a line on standard error.  Gives the options
+// to run with (the play folder then already entered), or the program's end
+// with that status.
 Result<Options, ProgramEnd> take_command_line(std::string_view program, std::string_view about, int argc,
                                               const char* const* argv);
 

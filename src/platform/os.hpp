@@ -150,8 +150,9 @@ Result<std::int64_t> read_at(const File& file, std::int64_t offset, char* buffer
 // folder, open for reading and writing, readable and writable by its owner
 // only (POSIX 0600; Windows: the default ACL of the folder), not inherited
 // by exec(), and marked as being written: remove_stale_temporaries() in
-// another process leaves it alone while it stays open.  Never opens a file
-// that existed before.
+// another process leaves it alone while it stays open, so keep it open
+// until it has been renamed (replace()) or thrown away (discard()).  Never
+// opens a file that existed before.
 struct Temporary {
     File file;
     std::string path;  // the new file's full name
@@ -197,13 +198,55 @@ Error flush(const File& file);
 // without doing anything where a system cannot or need not.
 Error flush_folder(const std::string& folder);
 
-// Puts the file at from in place of the one at to, in one step: at every
+// Puts the temporary in place of the file at to, in one step: at every
 // moment to names either the old file or the new one.  Both lie in one
-// folder.  Where to does not exist it is simply renamed.
-Error replace(const std::string& from, const std::string& to);
+// folder.  Where to does not exist it is simply renamed.  The temporary
+// stays open, and so marked as being written, until the rename is done;
+// close it afterwards (its name is then to).
+Error replace(const Temporary& from, const std::string& to);
+
+// Removes a temporary that is not wanted and closes it.
+void discard(Temporary& temporary);
 
 // Removes the file's name.
 Error remove(const std::string& path);
+
+// One save at a time in a folder.  Held until destroyed; move-only.
+class FolderLock {
+public:
+    FolderLock() = default;
+    explicit FolderLock(std::intptr_t native) : native_(native) {}
+    FolderLock(FolderLock&& other) noexcept : native_(std::exchange(other.native_, NONE)) {}
+    FolderLock& operator=(FolderLock&& other) noexcept {
+        if (this != &other) {
+            release();
+            native_ = std::exchange(other.native_, NONE);
+        }
+        return *this;
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    ~FolderLock() { release(); }
+
+    bool held() const { return native_ != NONE; }
+
+private:
+    static constexpr std::intptr_t NONE = -1;
+    void release();
+    std::intptr_t native_ = NONE;
+};
+
+// How long lock_folder() waits for another process's save.  A save takes
+// milliseconds; one that takes longer is stuck, and this save gives up.
+constexpr int FOLDER_LOCK_WAIT_MS = 10000;
+
+// Waits until no other process holds the folder's lock, then holds it
+// (POSIX: flock on the folder; Windows: a mutex named after the folder's
+// identity).  EBUSY when the wait ran out.  Where the system or the file
+// system has no such lock (or the folder cannot be opened) it gives a lock
+// that holds nothing: what the lock protects against is then possible, but
+// each file is still replaced whole.
+Result<FolderLock> lock_folder(const std::string& folder);
 
 // ---- Programs -------------------------------------------------------------------
 

@@ -341,9 +341,41 @@ Error flush_folder(const std::string& folder) {
     return result;
 }
 
-Error replace(const std::string& from, const std::string& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0) return last_error();
+Error replace(const Temporary& from, const std::string& to) {
+    // By name: the descriptor, and with it the lock, stays ours until the
+    // caller closes it, and by then the temporary's name is gone.
+    if (::rename(from.path.c_str(), to.c_str()) != 0) return last_error();
     return {};
+}
+
+void discard(Temporary& temporary) {
+    // The name goes first, while the lock still keeps a tidying save away.
+    if (temporary.file.is_open()) ::unlink(temporary.path.c_str());
+    temporary.file.close();
+    temporary.path.clear();
+}
+
+void FolderLock::release() {
+    if (native_ == NONE) return;
+    // Closing the descriptor lets the lock go.
+    ::close(static_cast<int>(std::exchange(native_, NONE)));
+}
+
+Result<FolderLock> lock_folder(const std::string& folder) {
+    constexpr int POLL_MS = 2;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return FolderLock();
+    FolderLock lock(fd);
+    // Polled rather than waited for in flock, so that the wait can end.
+    for (int waited = 0;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return lock;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return FolderLock();  // no locks on this file system
+        if (waited >= FOLDER_LOCK_WAIT_MS) return error_from(EBUSY);
+        const timespec pause{0, POLL_MS * 1000000L};
+        ::nanosleep(&pause, nullptr);
+        waited += POLL_MS;
+    }
 }
 
 Error remove(const std::string& path) {

@@ -1,5 +1,7 @@
 // The operating system underneath, on Windows: reading, and writing
 // safely (os_windows.cpp says what the Windows files share).
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <vector>
@@ -79,8 +81,10 @@ Result<Temporary> create_temporary(const std::string& folder, const std::string&
         // CREATE_NEW never opens a file that existed.  No FILE_SHARE_DELETE:
         // while we hold it, nobody (a tidying save in another process
         // included) can remove it, and the handle goes when we die.
-        const HANDLE handle = ::CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // DELETE: it is renamed and removed through this handle (replace(),
+        // discard()).
+        const HANDLE handle = ::CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) return last_error();
         return file_of(handle);
     });
@@ -191,57 +195,86 @@ std::wstring full_name(const std::string& path) {
 
 namespace {
 
-// Renames from over to in one step with the POSIX rules of Windows 10 and
-// later on NTFS: to may be open (the handles keep reading the old file).
-// Older systems and other file systems refuse the request as unknown.
-bool posix_rename(const std::wstring& from, const std::wstring& to, DWORD& code) {
+// Renames the open file over to through its own handle, which has DELETE
+// access: nobody else can take the temporary away meanwhile, and no moment
+// passes in which to names nothing.  With the POSIX rules of Windows 10 and
+// later on NTFS, to may be open (the handles keep reading the old file);
+// the classic rename, for older systems and other file systems, replaces to
+// only where nobody has it open.
+DWORD rename_open_file(HANDLE handle, const std::wstring& to, bool posix_rules) {
     constexpr auto FILE_RENAME_INFO_EX = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);  // FileRenameInfoEx
     constexpr DWORD REPLACE_IF_EXISTS = 0x1;
     constexpr DWORD POSIX_SEMANTICS = 0x2;
-    const HANDLE handle = ::CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        code = ::GetLastError();
-        return false;
-    }
     const std::size_t name_bytes = to.size() * sizeof(wchar_t);
     std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    // The flags share their place with ReplaceIfExists.
-    const DWORD flags = REPLACE_IF_EXISTS | POSIX_SEMANTICS;
+    // The flags share their place with ReplaceIfExists, whose TRUE is the
+    // flag REPLACE_IF_EXISTS.
+    const DWORD flags = posix_rules ? REPLACE_IF_EXISTS | POSIX_SEMANTICS : REPLACE_IF_EXISTS;
     std::memcpy(info, &flags, sizeof flags);
     info->RootDirectory = nullptr;
     info->FileNameLength = static_cast<DWORD>(name_bytes);
     std::memcpy(info->FileName, to.data(), name_bytes);
-    const bool done = ::SetFileInformationByHandle(handle, FILE_RENAME_INFO_EX, info, static_cast<DWORD>(buffer.size()));
-    code = done ? ERROR_SUCCESS : ::GetLastError();
-    ::CloseHandle(handle);
-    return done;
+    const FILE_INFO_BY_HANDLE_CLASS kind = posix_rules ? FILE_RENAME_INFO_EX : FileRenameInfo;
+    if (::SetFileInformationByHandle(handle, kind, info, static_cast<DWORD>(buffer.size()))) return ERROR_SUCCESS;
+    return ::GetLastError();
 }
 
 }  // namespace
 
-Error replace(const std::string& from, const std::string& to) {
+Error replace(const Temporary& from, const std::string& to) {
+    const HANDLE handle = handle_of(from.file);
     const std::wstring target = full_name(to);
-    const std::wstring replacement = full_name(from);
-    // One step, even with the old file open: Windows 10 and later on NTFS.
-    DWORD code = ERROR_SUCCESS;
-    if (posix_rename(replacement, target, code)) return {};
-    if (code != ERROR_INVALID_PARAMETER && code != ERROR_NOT_SUPPORTED && code != ERROR_INVALID_FUNCTION &&
-        code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) {
-        return error_from(code);
+    DWORD code = rename_open_file(handle, target, true);
+    if (code == ERROR_INVALID_PARAMETER || code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION ||
+        code == ERROR_CALL_NOT_IMPLEMENTED) {
+        code = rename_open_file(handle, target, false);
     }
-    // One step where nobody holds the old file open: MoveFileEx replaces it
-    // on the same volume, and with write-through returns once the change is
-    // on the disk.  Where it fails, to is still the old file.
-    if (::MoveFileExW(replacement.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return {};
+    // Where it failed, to is still the old file.
+    if (code != ERROR_SUCCESS) return error_from(code);
+    // The data were flushed before; this writes the rename through too.
+    ::FlushFileBuffers(handle);
+    return {};
+}
+
+void discard(Temporary& temporary) {
+    if (temporary.file.is_open()) {
+        // Deleted through our own handle, which no tidying save can share,
+        // when it closes.
+        FILE_DISPOSITION_INFO disposition{};
+        disposition.DeleteFile = TRUE;
+        const bool marked =
+            ::SetFileInformationByHandle(handle_of(temporary.file), FileDispositionInfo, &disposition, sizeof disposition);
+        temporary.file.close();
+        if (!marked) ::DeleteFileW(wide(temporary.path).c_str());
     }
-    // Otherwise Windows will not rename over a file that is open anywhere,
-    // not even with delete sharing.  ReplaceFile could, but in two steps
-    // with a moment in which the name is missing; a save that fails here
-    // keeps the old file instead.
-    return last_error();
+    temporary.path.clear();
+}
+
+void FolderLock::release() {
+    if (native_ == NONE) return;
+    const HANDLE mutex = reinterpret_cast<HANDLE>(std::exchange(native_, NONE));
+    ::ReleaseMutex(mutex);
+    ::CloseHandle(mutex);
+}
+
+Result<FolderLock> lock_folder(const std::string& folder) {
+    // Windows cannot lock a folder: a mutex named after the folder's
+    // identity (its volume and index, whatever name reached it) stands in,
+    // shared by every process of this user's session.
+    const Result<FileInfo> info = file_info(folder, true);
+    if (!info) return FolderLock();
+    wchar_t name[64];
+    std::swprintf(name, sizeof name / sizeof name[0], L"Local\\kruxola-save-%016llx-%016llx",
+                  static_cast<unsigned long long>(info->device), static_cast<unsigned long long>(info->index));
+    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name);
+    if (mutex == nullptr) return FolderLock();
+    // A save that died holding it leaves it abandoned: ours then.
+    const DWORD waited = ::WaitForSingleObject(mutex, FOLDER_LOCK_WAIT_MS);
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return FolderLock(reinterpret_cast<std::intptr_t>(mutex));
+    ::CloseHandle(mutex);
+    if (waited == WAIT_TIMEOUT) return Error{EBUSY, std::strerror(EBUSY)};
+    return FolderLock();
 }
 
 Error remove(const std::string& path) {

@@ -28,20 +28,18 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "platform/flow.hpp"
 #include "platform/host.hpp"
+#include "platform/programs.hpp"
 
 namespace platform {
 
-struct Program {
-    // The name the other program hands over to: "kruxola" or "controls.exe".
-    std::string_view name;
-    // Sets the graphics mode and continues at the program's own start.
+// One of the programs (programs.hpp: its name and what it does), and its
+// first step, which sets the graphics mode and continues at the program's
+// own start.
+struct Program : ProgramFacts {
     Step first;
-    // What the program does, in one line, for --help.
-    std::string_view about;
 };
 
 // A host could not be started (no display, no renderer): the reason, in one

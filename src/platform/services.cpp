@@ -14,6 +14,7 @@
 #include "platform/input.hpp"
 #include "platform/mix.hpp"
 #include "platform/os.hpp"
+#include "platform/programs.hpp"
 #include "platform/screen.hpp"
 
 namespace platform {
@@ -49,7 +50,7 @@ std::uint64_t next_random() {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-constexpr std::string_view GAME_PROGRAM = "kruxola";
+constexpr std::string_view GAME_PROGRAM = GAME.name;
 
 }  // namespace
 

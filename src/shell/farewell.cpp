@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/input.hpp"
+#include "platform/programs.hpp"
 #include "platform/screen.hpp"
 #include "platform/services.hpp"
 #include "shell/shell.hpp"
@@ -10,9 +11,10 @@
 namespace shell {
 
 void control_setup_handoff() {
-    // Only the current directory is looked in: the control-setup program
-    // belongs beside the settings files it writes.
-    platform::run_program("controls.exe");
+    // The current directory's first: the control-setup program belongs
+    // beside the settings files it writes (then the installed one:
+    // platform::program_places).
+    platform::run_program(platform::CONTROL_SETUP.name);
 }
 
 void farewell_screen() {

@@ -14,6 +14,9 @@ namespace shell {
 void shell_restart();
 // The main menu's keys and mouse, then its loop.
 void menu_start();
+// Where the settings are kept, when the folder the game was started in
+// cannot keep them; on to the restart point at a key or a button.
+void settings_notice();
 // The credit line, a wait for the space bar, and the end of the program.
 void farewell_screen();
 // The main menu's "EXIT GAME": the exit question, Yes to the farewell
@@ -26,7 +29,8 @@ void menu_down();      // grey Down arrow
 void menu_up();        // grey Up arrow
 void menu_activate();  // Enter, or a press on the framed item; never returns
 
-// Ends this program and starts "controls.exe" of the current directory.
+// Ends this program and starts the control-setup program: the current
+// directory's, else the one installed beside the game.
 [[noreturn]] void control_setup_handoff();
 
 // The title screen with its four menu items and item 1 framed; leaves the

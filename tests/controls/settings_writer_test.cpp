@@ -179,8 +179,8 @@ TEST_F(SaveTest, ASaveThatFailsAnywhereLeavesBothOldFilesAndNoTemporaryFile) {
     const std::vector<FaultCase> cases = {
         {SaveStage::read_old, SETTINGS_FILE, "cannot read data.DAT"},
         {SaveStage::read_old, NAMES_FILE, "cannot read DATa.DAT"},
-        {SaveStage::create_temporary, SETTINGS_FILE, "cannot create a file"},
-        {SaveStage::create_temporary, NAMES_FILE, "cannot create a file"},
+        {SaveStage::create_temporary, SETTINGS_FILE, "cannot write data.DAT"},
+        {SaveStage::create_temporary, NAMES_FILE, "cannot write DATa.DAT"},
         {SaveStage::write_temporary, SETTINGS_FILE, "cannot write data.DAT"},
         {SaveStage::write_temporary, NAMES_FILE, "cannot write DATa.DAT"},
         {SaveStage::sync_temporary, SETTINGS_FILE, "cannot write data.DAT"},
@@ -247,7 +247,9 @@ TEST_F(SaveTest, AnUnwritableDirectoryIsReportedAndKeepsTheOldFiles) {
     ASSERT_EQ(::chmod(sim.directory().c_str(), 0555), 0);
     const std::string message = controls::save_settings({1, 3, "Ann", "Bob"}).message;
     ::chmod(sim.directory().c_str(), 0755);
-    EXPECT_NE(message.find("cannot create a file"), std::string::npos) << message;
+    EXPECT_EQ(message,
+              "Not saved: cannot write DATa.DAT: you may not write in this folder. Start the game with --play-folder "
+              "to save in your own folder.");
     EXPECT_EQ(sim.read_file(DATA), "2");
     EXPECT_EQ(sim.read_file(NAMES), "names");
 }
@@ -261,7 +263,7 @@ TEST_F(SaveTest, ADirectoryThatNoLongerExistsIsReported) {
     ASSERT_EQ(::rmdir(gone.c_str()), 0);
     const std::string message = controls::save_settings({1, 3, "Ann", "Bob"}).message;
     std::filesystem::current_path(here);
-    EXPECT_NE(message.find("cannot create a file"), std::string::npos) << message;
+    EXPECT_EQ(message, "Not saved: cannot write DATa.DAT: the folder is no longer there. Start the game again.");
 }
 
 TEST_F(SaveTest, ASettingsNameThatIsNoFileIsReportedAndTheOtherFileKept) {
@@ -316,18 +318,23 @@ TEST_F(SaveTest, WhatCannotBeSavedIsRefusedAndNothingChanges) {
     };
     const std::vector<Case> cases = {
         {"a read-only file", [] { std::ofstream(DATA) << "1"; ::chmod(DATA.c_str(), 0444); },
-         "Not saved: data.DAT is read-only"},
+         "Not saved: data.DAT is read-only. Make it writable and save again."},
         {"a link to a read-only file",
          [] {
              std::ofstream("target") << "1";
              ::chmod("target", 0400);
              ::symlink("target", DATA.c_str());
          },
-         "Not saved: data.DAT is read-only"},
-        {"a link to a device", [] { ::symlink("/dev/null", DATA.c_str()); }, "Not saved: data.DAT is not an ordinary file"},
-        {"a link to a folder", [] { ::symlink("/", DATA.c_str()); }, "Not saved: data.DAT is not an ordinary file"},
+         "Not saved: data.DAT is read-only. Make it writable and save again."},
+        {"a link to a device", [] { ::symlink("/dev/null", DATA.c_str()); },
+         "Not saved: data.DAT is not an ordinary file. Move it away and save again."},
+        {"a link to a folder", [] { ::symlink("/", DATA.c_str()); },
+         "Not saved: data.DAT is not an ordinary file. Move it away and save again."},
         {"a link to nothing", [] { ::symlink("gone/data", DATA.c_str()); },
-         "Not saved: data.DAT is a link to a file that does not exist"},
+         "Not saved: data.DAT is a link to a file that does not exist. Remove the link and save again."},
+        {"a link that leads to itself", [] { ::symlink(DATA.c_str(), DATA.c_str()); },
+         "Not saved: cannot follow the link data.DAT: its links lead round in a circle. Remove the link and save "
+         "again."},
         {"a link to a file of a folder no file can be made in",
          [] { ::symlink("/proc/self/status", DATA.c_str()); }, "Not saved: "},
     };
@@ -425,7 +432,8 @@ TEST_F(SaveTest, AnotherUsersLinkIsFollowedOnlyToThatUsersOwnFile) {
     ASSERT_EQ(::symlink("ours", DATA.c_str()), 0);
     ASSERT_EQ(::lchown(DATA.c_str(), 12345, 12345), 0);
     sim.write_file(NAMES, "names");
-    EXPECT_EQ(controls::save_settings(NEW_VALUES).message, "Not saved: data.DAT is a link of another user");
+    EXPECT_EQ(controls::save_settings(NEW_VALUES).message,
+              "Not saved: data.DAT is a link of another user. Remove the link and save again.");
     EXPECT_EQ(sim.read_file("ours"), pattern_bytes(400));
     EXPECT_EQ(sim.read_file(NAMES), "names");
 

@@ -14,6 +14,7 @@
 #include "controls/controls.hpp"
 #include "controls/setup_screen.hpp"
 #include "data/settings.hpp"
+#include "platform/settings_folder.hpp"
 #include "support/sim.hpp"
 
 namespace {
@@ -479,8 +480,8 @@ TEST_F(SetupScreen, AFailedSaveIsShownAndThePlayerGoesOn) {
     enter();
 
     ASSERT_FALSE(sim().ended());
-    const std::string line = sim().text_at(STATUS_ROW, 5, 72);
-    EXPECT_NE(line.find("Not saved: data.DAT is not an ordinary file"), std::string::npos) << line;
+    EXPECT_EQ(field_line(KEYS_ROW), "Not saved: data.DAT is not an ordinary file. Move it away and save");
+    EXPECT_EQ(field_line(STATUS_ROW), "again.");
     EXPECT_EQ(sim().read_file("DATa.DAT"), "old names");
     EXPECT_EQ(framed_items(), std::vector<int>{5});
 
@@ -524,11 +525,12 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"exactly_one_line", SEVENTY_TWO, std::string(KEYS_HELP), SEVENTY_TWO},
         StatusCase{"one_character_more", SEVENTY_TWO + "c", std::string(36, 'a'), std::string(35, 'b') + "c"},
         StatusCase{"link_loop",
-                   "Not saved: cannot follow the link data.DAT (Too many levels of symbolic links)",
-                   "Not saved: cannot follow the link data.DAT (Too many levels of symbolic", "links)"},
-        StatusCase{"full_disk",
-                   "Not saved: cannot create a file beside DATa.DAT (No space left on device)",
-                   "Not saved: cannot create a file beside DATa.DAT (No space left on", "device)"},
+                   "Not saved: cannot follow the link data.DAT: its links lead round in a circle. Remove the link and "
+                   "save again.",
+                   "Not saved: cannot follow the link data.DAT: its links lead round in a",
+                   "circle. Remove the link and save again."},
+        StatusCase{"full_disk", "Not saved: cannot write DATa.DAT: the disk is full. Make room on it and save again.",
+                   "Not saved: cannot write DATa.DAT: the disk is full. Make room on it and", "save again."},
         // Whatever does not fit on the two rows is on standard error.
         StatusCase{"three_lines", std::string(72, 'a') + " " + std::string(72, 'b') + " cut",
                    std::string(72, 'a'), std::string(72, 'b')}),
@@ -552,6 +554,20 @@ TEST_F(SetupScreen, AFailedSaveShowsItsWholeReasonAndWritesItToStandardError) {
     EXPECT_EQ(error_output, "controls.exe: " + whole + "\n");
     // The two rows hold the whole reason, broken at a blank.
     EXPECT_EQ(field_line(KEYS_ROW) + " " + field_line(STATUS_ROW), whole);
+}
+
+TEST_F(SetupScreen, StartedWhereTheSettingsCannotBeKeptItSaysWhereTheyGo) {
+    sim().start(+[] {
+        platform::settings_folder() = {true, "/home/ann/.local/share/kruxola", "its disk is read-only"};
+        controls::controls_start();
+    });
+    EXPECT_EQ(field_line(KEYS_ROW), "This folder cannot keep the settings (its disk is read-only): they are");
+    EXPECT_EQ(field_line(STATUS_ROW), "kept in /home/ann/.local/share/kruxola.");
+    // Where it keeps them, a start says nothing.
+    fresh();
+    start();
+    EXPECT_EQ(field_line(KEYS_ROW), KEYS_HELP);
+    EXPECT_EQ(field_line(STATUS_ROW), "");
 }
 
 }  // namespace

@@ -42,11 +42,13 @@
 #include <string>
 #include <vector>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
+// The program's own headers before Xlib's, whose macros (KeyPress, ...)
+// would rename the platform's types.
 #include "e2e/scenario.hpp"
 #include "platform/screen.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace {
 

@@ -110,6 +110,25 @@ wait_for_row() {
     return 1
 }
 
+# The status as the control-setup program shows it: a long one wraps from
+# the keys row (27) onto the status row (28).
+status_text() {
+    {
+        row_text 27
+        row_text 28
+    } | tr -d '?' | sed 's/^ *//; s/ *$//' | tr '\n' ' ' | sed 's/ *$//'
+}
+
+# Waits until the status holds TEXT; true when it did.
+wait_for_status() {
+    local text="$1" deadline=$(($(now_ms) + TIMEOUT_S * 1000))
+    while [ "$(now_ms)" -le "$deadline" ]; do
+        status_text | grep -qF -- "$text" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # Bytes LENGTH at OFFSET of FILE.
 bytes_at() { dd if="$1" bs=1 skip="$2" count="$3" 2>/dev/null; }
 
@@ -310,8 +329,8 @@ refused_save() {
         return 1
     fi
     type_values
-    if ! wait_for_row 28 "$says"; then
-        fail_case "$name" "the status row shows '$(row_text 28 | sed 's/ *$//')', not '$says'"
+    if ! wait_for_status "$says"; then
+        fail_case "$name" "the status shows '$(status_text)', not '$says'"
         stop_process "$pid" KILL
         pid=""
         return 1
@@ -528,8 +547,8 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     run_in "$mine" "$work/inst/controls.exe" "${as_nobody[@]}"
     if window_shown; then
         type_values
-        if wait_for_row 28 "Not saved"; then
-            said="$(row_text 28 | tr -d '?' | sed 's/^ *//; s/ *$//')"
+        if wait_for_status "Not saved"; then
+            said="$(status_text)"
             keys Escape
             wait_for_end
             if [ "$before" != "$(
@@ -541,7 +560,7 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
                 pass_case "nobody saving through a link to a root-only file: $said"
             fi
         else
-            fail_case "nobody saving through a link to a root-only file" "status row '$(row_text 28)'"
+            fail_case "nobody saving through a link to a root-only file" "status '$(status_text)'"
             stop_process "$pid" KILL
             pid=""
         fi
@@ -559,7 +578,11 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
         cd "$locked" && md5sum data.DAT DATa.DAT
         ls -lA --time-style=+%s.%N
     )"
-    if refused_save "nobody saving in root's folder" "$locked" "Not saved: cannot create a file beside DATa.DAT" "${as_nobody[@]}"; then
+    # With no play folder it may use either (its home is that same folder),
+    # it stays there, and the save says why it cannot be made.
+    if refused_save "nobody saving in root's folder" "$locked" \
+        "Not saved: cannot write DATa.DAT: you may not write in this folder. Start the game with --play-folder" \
+        env -u XDG_DATA_HOME HOME="$locked" "${as_nobody[@]}"; then
         if [ "$before" != "$(
             cd "$locked" && md5sum data.DAT DATa.DAT
             ls -lA --time-style=+%s.%N

@@ -12,6 +12,7 @@
 
 #include "platform/options.hpp"
 #include "platform/play_folder.hpp"
+#include "platform/settings_folder.hpp"
 #include "support/case_name.hpp"
 
 namespace {
@@ -133,6 +134,8 @@ TEST(HelpText, NamesTheProgramAndEveryOption) {
     for (const char* option : {"--play-folder", "--fullscreen", "--window", "--scale N", "--help", "--version"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
+    // A laptop's player learns that the digit row plays the keypad's game.
+    EXPECT_NE(help.find("digit keys 1 to 9"), std::string::npos) << help;
     EXPECT_EQ(version_text("kruxola").rfind("kruxola ", 0), 0u);
 }
 
@@ -258,6 +261,83 @@ TEST_F(PlayFolderEntry, NoHomeAtAllIsAnError) {
     ::unsetenv("HOME");
     EXPECT_NE(enter_play_folder().message.find("neither XDG_DATA_HOME nor HOME"), std::string::npos);
     EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), start_));
+}
+
+// ---- Where the settings are kept without --play-folder -------------------------
+
+class SettingsFolderChoice : public PlayFolderEntry {
+protected:
+    void SetUp() override {
+        PlayFolderEntry::SetUp();
+        reset_settings_folder();
+        ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+        ::setenv("HOME", (root_ / "home").c_str(), 1);
+    }
+    void TearDown() override {
+        reset_settings_folder();
+        PlayFolderEntry::TearDown();
+    }
+    // A current folder no file can be made in, whoever runs the test: one
+    // that has been removed.
+    void enter_removed_folder() {
+        const std::filesystem::path gone = root_ / "gone";
+        std::filesystem::create_directory(gone);
+        std::filesystem::current_path(gone);
+        std::filesystem::remove(gone);
+    }
+};
+
+TEST_F(SettingsFolderChoice, AFolderThatCanKeepThemIsKeptAndLeftAsItWas) {
+    const std::filesystem::path here = root_ / "here";
+    std::filesystem::create_directory(here);
+    std::filesystem::current_path(here);
+    EXPECT_FALSE(choose_settings_folder());
+    EXPECT_FALSE(settings_folder().moved);
+    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), here));
+    EXPECT_TRUE(std::filesystem::is_empty(here));
+    EXPECT_FALSE(std::filesystem::exists(root_ / "data"));
+}
+
+TEST_F(SettingsFolderChoice, AFolderThatCannotIsLeftForThePlayFolderAndTheNoticeSaysWhereAndWhy) {
+    enter_removed_folder();
+    EXPECT_TRUE(settings_can_be_kept_here());
+    EXPECT_FALSE(choose_settings_folder());
+    const std::filesystem::path play = root_ / "data/kruxola";
+    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), play));
+    EXPECT_TRUE(settings_folder().moved);
+    EXPECT_EQ(settings_folder().folder, play.string());
+    EXPECT_EQ(settings_folder().reason, "it is no longer there");
+    EXPECT_EQ(moved_notice(),
+              "This folder cannot keep the settings (it is no longer there): they are kept in " + play.string() + ".");
+    // The play folder itself can keep them: a second start there stays.
+    reset_settings_folder();
+    EXPECT_FALSE(choose_settings_folder());
+    EXPECT_FALSE(settings_folder().moved);
+}
+
+TEST_F(SettingsFolderChoice, WithoutAPlayFolderEitherTheProgramStaysAndSaysWhy) {
+    enter_removed_folder();
+    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("HOME");
+    const Error problem = choose_settings_folder();
+    EXPECT_TRUE(problem);
+    EXPECT_EQ(problem.message,
+              "the settings cannot be kept in this folder (it is no longer there), nor in the play folder: no play "
+              "folder: neither XDG_DATA_HOME nor HOME is set to an absolute path");
+    EXPECT_FALSE(settings_folder().moved);
+}
+
+TEST_F(SettingsFolderChoice, AReadOnlyFolderIsLeftWhenPermissionsHold) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root from writing";
+    const std::filesystem::path locked = root_ / "locked";
+    std::filesystem::create_directory(locked);
+    std::filesystem::permissions(locked, std::filesystem::perms(0555));
+    std::filesystem::current_path(locked);
+    EXPECT_FALSE(choose_settings_folder());
+    std::filesystem::permissions(locked, std::filesystem::perms(0755));
+    EXPECT_TRUE(settings_folder().moved);
+    EXPECT_EQ(settings_folder().reason, "you may not write in it");
+    EXPECT_TRUE(std::filesystem::is_empty(locked));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 namespace {
 
 using platform::sdl::pc_key;
-using platform::sdl::PcKey;
+using platform::PcKey;
 
 // The test does not link SDL itself, so keys are named by their numbers.
 std::string scancode_name(SDL_Scancode sdl) { return "SDL scancode " + std::to_string(static_cast<int>(sdl)); }

@@ -12,7 +12,7 @@
 
 namespace {
 
-using platform::web::pc_key;
+using platform::pc_key_at_page_code;
 
 // KeyboardEvent.code and SDL's scancode name the same key position.
 struct SamePosition {
@@ -63,7 +63,7 @@ const std::vector<SamePosition> POSITIONS = {
 TEST(WebKeymap, EveryKeyPositionSendsTheDesktopsCode) {
     for (const SamePosition& p : POSITIONS) {
         const auto desktop = platform::sdl::pc_key(p.sdl);
-        const auto page = pc_key(p.code);
+        const auto page = pc_key_at_page_code(p.code);
         ASSERT_TRUE(desktop.has_value()) << p.code;
         ASSERT_TRUE(page.has_value()) << p.code << " is not mapped";
         EXPECT_EQ(page->scan_code, desktop->scan_code) << p.code;
@@ -71,14 +71,20 @@ TEST(WebKeymap, EveryKeyPositionSendsTheDesktopsCode) {
     }
 }
 
-// Every position the page maps is one the desktop maps too (the list above
-// covers the whole table), and no position is listed twice.
+// Every position the page names is one the desktop names too (the list
+// above covers the whole table), and no name of either is in the table
+// twice.
 TEST(WebKeymap, TheTableHoldsNothingTheDesktopLacks) {
     std::set<std::string> listed;
     for (const SamePosition& p : POSITIONS) listed.insert(p.code);
     std::set<std::string> seen;
-    for (const platform::web::KeyEntry& e : platform::web::KEYS) {
-        const std::string code(e.code);
+    std::set<unsigned> seen_usb;
+    for (const platform::KeyPosition& k : platform::KEY_POSITIONS) {
+        if (k.usb != 0) {
+            EXPECT_TRUE(seen_usb.insert(k.usb).second) << "USB position " << k.usb << " is in the table twice";
+        }
+        if (k.page_code.empty()) continue;
+        const std::string code(k.page_code);
         EXPECT_TRUE(seen.insert(code).second) << code << " is in the table twice";
         EXPECT_TRUE(listed.count(code) == 1) << code << " has no desktop position to agree with";
     }
@@ -89,7 +95,7 @@ TEST(WebKeymap, TheTableHoldsNothingTheDesktopLacks) {
 TEST(WebKeymap, OtherCodesAreNotPassedOn) {
     for (const char* code : {"", "F13", "IntlRo", "IntlYen", "Lang1", "MediaPlayPause", "AudioVolumeUp", "Fn",
                              "Home ", "home", "7", "a", "Unidentified"}) {
-        EXPECT_FALSE(pc_key(code).has_value()) << '"' << code << '"';
+        EXPECT_FALSE(pc_key_at_page_code(code).has_value()) << '"' << code << '"';
     }
 }
 

@@ -21,7 +21,7 @@ TEST(ScriptKeys, EveryKeyNameReadsBackAsItsKey) {
             const std::string name = script::key_name(static_cast<std::uint8_t>(scan), extended);
             const auto key = script::key_of(name);
             ASSERT_TRUE(key.has_value()) << name;
-            EXPECT_EQ(key->scan, scan) << name;
+            EXPECT_EQ(key->scan_code, scan) << name;
             EXPECT_EQ(key->extended, extended) << name;
         }
     }

@@ -51,6 +51,7 @@ const std::vector<SelectCase> SELECT_CASES = {
     // Keys the menu does not take.
     {"keypad 2 is no down arrow", {"key KP_2"}, 1},
     {"keypad 8 is no up arrow", {"key Up", "key KP_8"}, 4},
+    {"the digit row's 2 is no down arrow either", {"key 2"}, 1},
     {"shift with grey down", {"key shift+Down"}, 1},
     {"right shift with grey up", {"key rshift+Up"}, 1},
     {"ctrl with grey down", {"key ctrl+Down"}, 1},

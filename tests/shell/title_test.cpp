@@ -11,6 +11,7 @@
 #include "game/board.hpp"
 #include "platform/input.hpp"
 #include "platform/screen.hpp"
+#include "platform/settings_folder.hpp"
 #include "shell/scene.hpp"
 #include "shell/shell.hpp"
 #include "solo/solo.hpp"
@@ -300,6 +301,83 @@ TEST(RestartPoint, RepeatedRestartsKeepTheStackAndHeapWhereTheyWere) {
     ASSERT_TRUE(scene::menu_showing(sim));
     EXPECT_EQ(sim.stack_depth(), depth);
     EXPECT_LE(heap_after, heap + 4096);
+}
+
+// ---- The notice before the title -------------------------------------------------
+
+struct NoticeEnd {
+    const char* name;
+    void (*end)(sim::Sim&);
+    friend void PrintTo(const NoticeEnd& c, std::ostream* os) { *os << c.name; }
+};
+
+class SettingsNotice : public ::testing::TestWithParam<NoticeEnd> {
+protected:
+    // A game started where the settings could not be kept.
+    // (The start puts all program state back first, this too.)
+    void start_moved() {
+        sim.start(+[] {
+            platform::settings_folder() = {true, "/home/ann/.local/share/kruxola", "you may not write in it"};
+            shell::program_start();
+        });
+    }
+    bool at_title() const { return sim.text_at(9, 33, 18) == "This is  KRUXOLA !"; }
+    sim::Sim sim;
+};
+
+TEST_P(SettingsNotice, SaysWhereTheSettingsAreKeptUntilAPressOrAWhileThenTheTitle) {
+    start_moved();
+    EXPECT_FALSE(at_title());
+    EXPECT_EQ(sim.text_at(11, 8, 66), "Your settings cannot be kept in the folder the game was started in");
+    EXPECT_EQ(sim.text_at(12, 6, 69), "(you may not write in it), so the game keeps them in your own folder:");
+    EXPECT_EQ(sim.text_at(14, 26, 30), "/home/ann/.local/share/kruxola");
+    EXPECT_EQ(sim.text_colour_at(14, 26), YELLOW);
+    EXPECT_EQ(sim.text_at(17, 30, 21), "Press any key to play");
+
+    GetParam().end(sim);
+    sim.settle();
+    EXPECT_TRUE(at_title());
+    // What ended the notice does nothing on the menu: item 1 stays framed.
+    EXPECT_EQ(shell::shell_state().selected_item, 1);
+    EXPECT_EQ(keyboard_queue_length(), 0);
+    sim.grey_down();
+    sim.settle();
+    EXPECT_EQ(shell::shell_state().selected_item, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SettingsNotice,
+                         ::testing::Values(NoticeEnd{"a_menu_key", [](sim::Sim& s) { s.grey_down(); }},
+                                           NoticeEnd{"a_typed_key", [](sim::Sim& s) { s.space(); }},
+                                           NoticeEnd{"a_click", [](sim::Sim& s) { s.click(325, 214); }},
+                                           NoticeEnd{"a_right_click", [](sim::Sim& s) { s.click(325, 214, 1); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsNoticeTime, StaysTillAPressAndOnlyAtTheStart) {
+    sim::Sim sim;
+    sim.start(+[] {
+        platform::settings_folder() = {true, "/p", "its disk is read-only"};
+        shell::program_start();
+    });
+    sim.advance(60000);
+    EXPECT_NE(sim.text_at(9, 33, 18), "This is  KRUXOLA !");
+    // Shift is no key that types, but the player pressed it.
+    sim.key(0x2A);
+    sim.settle();
+    EXPECT_EQ(sim.text_at(9, 33, 18), "This is  KRUXOLA !");
+
+    // The restart point, which every series comes back to, never shows it.
+    sim::Sim again;
+    again.start(+[] {
+        platform::settings_folder() = {true, "/p", "its disk is read-only"};
+        shell::shell_restart();
+    });
+    EXPECT_EQ(again.text_at(9, 33, 18), "This is  KRUXOLA !");
+}
+
+TEST(SettingsNoticeTime, AGameThatKeepsItsSettingsWhereItStartedShowsTheTitleAtOnce) {
+    sim::Sim sim;
+    sim.start(shell::program_start);
+    EXPECT_EQ(sim.text_at(9, 33, 18), "This is  KRUXOLA !");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/input.hpp"
+#include "platform/pc_keys.hpp"
 #include "platform/screen.hpp"
 #include "support/sim.hpp"
 
@@ -15,61 +16,26 @@ namespace script {
 
 namespace {
 
-struct NamedKey {
-    const char* name;
-    std::uint8_t scan;
-    bool extended;
-};
-
-// X keysym names and the PC key each stands for under X (the keypad with
-// Num Lock off).  Where two names share a key, the first is the one a
-// script is written with.
-constexpr NamedKey NAMED_KEYS[] = {
-    {"Escape", 0x01, false},      {"minus", 0x0C, false},       {"equal", 0x0D, false},
-    {"BackSpace", 0x0E, false},   {"Tab", 0x0F, false},         {"bracketleft", 0x1A, false},
-    {"bracketright", 0x1B, false}, {"Return", 0x1C, false},     {"Control_L", 0x1D, false},
-    {"semicolon", 0x27, false},   {"apostrophe", 0x28, false},  {"grave", 0x29, false},
-    {"Shift_L", 0x2A, false},     {"backslash", 0x2B, false},   {"comma", 0x33, false},
-    {"period", 0x34, false},      {"slash", 0x35, false},       {"Shift_R", 0x36, false},
-    {"KP_Multiply", 0x37, false}, {"Alt_L", 0x38, false},       {"space", 0x39, false},
-    {"Caps_Lock", 0x3A, false},   {"Num_Lock", 0x45, false},    {"Scroll_Lock", 0x46, false},
-    {"KP_7", 0x47, false},        {"KP_Home", 0x47, false},     {"KP_8", 0x48, false},
-    {"KP_Up", 0x48, false},       {"KP_9", 0x49, false},        {"KP_Prior", 0x49, false},
-    {"KP_Subtract", 0x4A, false}, {"KP_4", 0x4B, false},        {"KP_Left", 0x4B, false},
-    {"KP_5", 0x4C, false},        {"KP_Begin", 0x4C, false},    {"KP_6", 0x4D, false},
-    {"KP_Right", 0x4D, false},    {"KP_Add", 0x4E, false},      {"KP_1", 0x4F, false},
-    {"KP_End", 0x4F, false},      {"KP_2", 0x50, false},        {"KP_Down", 0x50, false},
-    {"KP_3", 0x51, false},        {"KP_Next", 0x51, false},     {"KP_0", 0x52, false},
-    {"KP_Insert", 0x52, false},   {"KP_Delete", 0x53, false},   {"F11", 0x57, false},
-    {"F12", 0x58, false},         {"KP_Enter", 0x1C, true},     {"Control_R", 0x1D, true},
-    {"KP_Divide", 0x35, true},    {"Alt_R", 0x38, true},        {"Home", 0x47, true},
-    {"Up", 0x48, true},           {"Prior", 0x49, true},        {"Left", 0x4B, true},
-    {"Right", 0x4D, true},        {"End", 0x4F, true},          {"Down", 0x50, true},
-    {"Next", 0x51, true},         {"Insert", 0x52, true},       {"Delete", 0x53, true},
-    {"Super_L", 0x5B, true},      {"Super_R", 0x5C, true},      {"Menu", 0x5D, true},
-};
-
 struct Tables {
     std::map<std::string, PcKey, std::less<>> by_name;
     std::map<int, std::string> by_code;  // scan | 0x100 when extended
 };
 
+// The keys by their X keysym names, as the real program's input arrives
+// under X (the keypad with Num Lock off).  Where two names share a key, the
+// first is the one a script is written with.
 const Tables& tables() {
     static const Tables t = [] {
         Tables t;
-        auto add = [&t](const std::string& name, std::uint8_t scan, bool extended) {
-            t.by_name.emplace(name, PcKey{scan, extended});
-            t.by_code.emplace(scan | (extended ? 0x100 : 0), name);
+        auto add = [&t](std::string_view name, PcKey key) {
+            if (name.empty()) return;
+            t.by_name.emplace(std::string(name), key);
+            t.by_code.emplace(key.scan_code | (key.extended ? 0x100 : 0), std::string(name));
         };
-        for (const NamedKey& k : NAMED_KEYS) add(k.name, k.scan, k.extended);
-        const std::string letters = "qwertyuiopasdfghjklzxcvbnm";
-        constexpr std::uint8_t LETTER_SCANS[] = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18,
-                                                 0x19, 0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25,
-                                                 0x26, 0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32};
-        for (std::size_t i = 0; i < letters.size(); ++i) add(std::string(1, letters[i]), LETTER_SCANS[i], false);
-        for (int d = 1; d <= 9; ++d) add(std::to_string(d), static_cast<std::uint8_t>(0x01 + d), false);
-        add("0", 0x0B, false);
-        for (int f = 1; f <= 10; ++f) add("F" + std::to_string(f), static_cast<std::uint8_t>(0x3A + f), false);
+        for (const platform::KeyPosition& k : platform::KEY_POSITIONS) {
+            add(k.x_name, k.pc);
+            add(k.x_alias, k.pc);
+        }
         return t;
     }();
     return t;
@@ -191,7 +157,7 @@ void schedule_key(sim::Sim& sim, const Input& in, platform::Millis at) {
         held |= m->bit;
         sim.key(m->scan, false, held, at);
     }
-    sim.key(k.key.scan, k.key.extended, held, at);
+    sim.key(k.key.scan_code, k.key.extended, held, at);
 }
 
 }  // namespace
@@ -352,7 +318,7 @@ std::optional<PcKey> key_of(std::string_view name) {
     if (hex.size() != 2 || !std::isxdigit(static_cast<unsigned char>(hex[0])) ||
         !std::isxdigit(static_cast<unsigned char>(hex[1])))
         return std::nullopt;
-    key.scan = static_cast<std::uint8_t>(std::stoi(std::string(hex), nullptr, 16));
+    key.scan_code = static_cast<std::uint8_t>(std::stoi(std::string(hex), nullptr, 16));
     return key;
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/host.hpp"
+#include "platform/pc_keys.hpp"
 
 namespace sim {
 class Sim;
@@ -76,11 +77,9 @@ void play_text(sim::Sim& sim, std::string_view text, const Extension& extension 
 // ---- Names ----------------------------------------------------------------------
 
 // The PC key of a key name (X keysym names, as the real program's input
-// arrives under X; "scan=HH" or "scan=E0HH" for any set-1 code).
-struct PcKey {
-    std::uint8_t scan = 0;
-    bool extended = false;
-};
+// arrives under X: platform/pc_keys.hpp; "scan=HH" or "scan=E0HH" for any
+// set-1 code).
+using PcKey = platform::PcKey;
 std::optional<PcKey> key_of(std::string_view name);
 // The name a script writes for the key: its keysym where it has one.
 std::string key_name(std::uint8_t scan, bool extended);

@@ -206,7 +206,7 @@ struct Sim::Impl final : platform::Host, platform::HostFactory {
         try {
             if (!stop) {
                 platform::set_graphics_mode();
-                status = platform::run(platform::Program{"the program under test", first, ""}, *this);
+                status = platform::run(platform::Program{{"the program under test", ""}, first}, *this);
                 finished = true;
             }
         } catch (const StopGame&) {

@@ -11,9 +11,10 @@
 #   controls  (the control-setup program) uses data, platform
 #   platform/sdl, platform/web: the hosts, on top of platform; only they
 #             include SDL or Emscripten.
-#   main.cpp  a program's entry (src/main.cpp, controls/main.cpp, a host's
-#             page that holds both programs): the top of everything, it may
-#             include any folder.  No other file includes a host.
+#   src/      the programs' entries (main.cpp, controls_main.cpp,
+#             web_main.cpp, the page that holds both programs): the top of
+#             everything, they may include any folder.  No other file
+#             includes a host.
 #
 # As every allowed arrow points down this order, an include graph that
 # passes has no cycle between folders.  Prints every offending line as
@@ -60,9 +61,6 @@ while IFS= read -r -d '' file; do
         status=1
         continue
     fi
-    # A program's entry sits above everything.
-    if [ "$(basename "$rel")" = main.cpp ]; then allowed="$(allowed_for .)"; fi
-
     line_no=0
     while IFS= read -r line; do
         line_no=$((line_no + 1))

@@ -14,11 +14,22 @@ make_tree() {
         mkdir -p "$work/src/$d"
         printf '#pragma once\n' >"$work/src/$d/x.hpp"
     done
-    printf '#include "game/x.hpp"\n#include "data/x.hpp"\n' >"$work/src/solo/a.cpp"
-    printf '#include "platform/x.hpp"\n#include <SDL.h>\n' >"$work/src/platform/sdl/a.cpp"
-    printf '#include "controls/x.hpp"\n#include "platform/sdl/x.hpp"\n' >"$work/src/controls/main.cpp"
+    printf '#include "game/x.hpp"
+#include "data/x.hpp"
+' >"$work/src/solo/a.cpp"
+    printf '#include "platform/x.hpp"
+#include <SDL.h>
+' >"$work/src/platform/sdl/a.cpp"
+    printf '#include "controls/x.hpp"
+#include "platform/sdl/x.hpp"
+' >"$work/src/controls_main.cpp"
     mkdir -p "$work/src/platform/web"
-    printf '#include "shell/x.hpp"\n#include "controls/x.hpp"\n' >"$work/src/platform/web/main.cpp"
+    printf '#include "shell/x.hpp"
+#include "controls/x.hpp"
+#include "platform/web/x.hpp"
+' >"$work/src/web_main.cpp"
+    printf '#pragma once
+' >"$work/src/platform/web/x.hpp"
 }
 
 # name, file to write, its text, what the output must hold ("" for a pass)
@@ -48,6 +59,7 @@ expect "solo beside duo" solo/b.cpp '#include "duo/x.hpp"\n' 'solo/b.cpp:1: #inc
 expect "controls into game" controls/b.cpp '#include "game/x.hpp"\n' 'controls/b.cpp:1: #include "game/x.hpp"'
 expect "platform up to data" platform/b.cpp '  #  include "data/x.hpp"\n' 'platform/b.cpp:1:'
 expect "host up to shell" platform/web/b.cpp '#include "shell/x.hpp"\n' 'platform/web/b.cpp:1: #include "shell/x.hpp"'
+expect "a main.cpp below the top" controls/main.cpp '#include "platform/sdl/x.hpp"\n' 'controls/main.cpp:1: #include "platform/sdl/x.hpp"'
 expect "host outside main" shell/b.cpp '#include "platform/sdl/x.hpp"\n' 'shell/b.cpp:1: #include "platform/sdl/x.hpp"'
 expect "SDL outside its host" platform/b.cpp '#include <SDL.h>\n' 'platform/b.cpp:1: #include <SDL.h>'
 expect "unknown folder" tools/b.cpp '\n' 'tools/b.cpp: folder tools is not in the layer map'

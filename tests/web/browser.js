@@ -31,7 +31,11 @@ function launch() { return engines.launch(ENGINE); }
 // own, and one way for every engine keeps them alike.
 let injected = '';
 const HEAD = Buffer.from('<head>');
-function inject(name, bytes) {
+// A test may also change what is served, as publishing a new version would.
+let published = null;
+function publish(change) { published = change; }
+function inject(name, stored) {
+  const bytes = published ? published(name, stored) : stored;
   if (name !== '/index.html' || injected === '') return bytes;
   const at = bytes.indexOf(HEAD);
   if (at < 0) throw new Error('index.html has no <head>');
@@ -142,8 +146,8 @@ function instrument(options) {
 }
 
 // The page is whole: it asks for nothing but its own files.
-const OWN_FILES = /^(|index\.html|kruxola\.js|kruxola\.wasm)(\?.*)?$/;
-function ownFile(url, u) { return u.startsWith('data:') || (u.startsWith(url) && OWN_FILES.test(u.slice(url.length))); }
+const OWN_FILES = /^(|index\.html|kruxola\.js|kruxola\.wasm|sw\.js|manifest\.webmanifest|icon-[0-9]+\.png)(\?.*)?$/;
+function ownFile(url, u) { return u.startsWith(url) && OWN_FILES.test(u.slice(url.length)); }
 
 // A page of a fresh browser profile (its own storage), showing the game.
 async function openPage(browser, url, options = {}) {
@@ -251,6 +255,6 @@ async function pagePoint(page, x, y) {
 function sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
 
 module.exports = {
-  PALETTE, BAR_HEIGHT, SCREEN_TIMEOUT_MS, ENGINE, launch, startServer, openPage, pageErrors, gotoGame, canvasIndices,
+  PALETTE, BAR_HEIGHT, SCREEN_TIMEOUT_MS, ENGINE, launch, startServer, publish, openPage, pageErrors, gotoGame, canvasIndices,
   readPgm, describeDifference, expectCanvas, pagePoint, sleep,
 };

@@ -6,4 +6,4 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 # shellcheck source=../support/test_lib.sh
 source "$root/tests/support/test_lib.sh"
 need_tools emcmake
-KRUXOLA_WEB_NO_DEPS=1 exec bash "$root/scripts/web.sh"
+KRUXOLA_WEB_NO_DEPS=1 JOBS="${JOBS:-4}" exec bash "$root/scripts/web.sh"

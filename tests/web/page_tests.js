@@ -9,6 +9,8 @@
 //   node page_tests.js idle             a waiting program is not woken, and draws nothing
 //   node page_tests.js locks            Num Lock and Caps Lock are the program's own
 //   node page_tests.js fullscreen       Alt+Enter and the button: full screen and back, unseen by the program
+//   node page_tests.js offline          once visited, the game starts and plays with the network gone; a
+//                                       version published meanwhile is the one taken on the next visit
 //
 // Screens are compared with the headless host's, as in scenario.js; the
 // environment is the same.
@@ -317,7 +319,59 @@ key KP_Begin    # with Num Lock on the keypad types a digit, not a move
   await playAll(page, c);
 }
 
-const CHECKS = {idle, locks, reload, play_again: playAgain, keys, resize, storage_blocked: storageBlocked, fullscreen};
+// The page's kept files (sw.js): once the page has been visited, it starts
+// and plays with the network gone; a version published in between is the
+// one the next visit shows, online and then offline.
+async function offline(browser, url, server) {
+  const c = scenario(`clock frozen 10:00:00
+record data.DAT 2 1
+key Return      # ONE PLAYER MODE on the keypad
+key KP_Begin
+key KP_End
+key KP_Next
+key KP_Up
+key KP_Left     # a drawn game: the continue prompt
+key space       # the next game
+`);
+  const {page} = await b.openPage(browser, url, c.options);
+  await b.expectCanvas(page, c.expected.screen(0), 'the first visit');
+  const kept = () => page.evaluate(async () => ({
+    controlled: navigator.serviceWorker.controller !== null,
+    caches: await caches.keys(),
+    published: (document.querySelector('meta[name=published]') || {content: null}).content,
+  }));
+  const until = async (want, what) => {
+    const deadline = Date.now() + 2 * b.SCREEN_TIMEOUT_MS;
+    for (;;) {
+      const now = await kept();
+      if (want(now)) return now;
+      if (Date.now() > deadline) throw new Error(`${what}: ${JSON.stringify(now)}`);
+      await b.sleep(100);
+    }
+  };
+  const first = await until((k) => k.controlled && k.caches.length === 1, 'the files are not kept after a visit');
+  // A new version: another page and another worker (whose version differs).
+  b.publish((name, bytes) => {
+    if (name === '/index.html') return Buffer.from(bytes.toString('utf8').replace('<head>', '<head><meta name="published" content="2">'));
+    if (name === '/sw.js') return Buffer.from(bytes.toString('utf8').replace(/const VERSION = '([^']*)'/, "const VERSION = '$1-2'"));
+    return bytes;
+  });
+  await b.gotoGame(page, url);
+  const second = await until((k) => k.published === '2' && k.caches.length === 1 && k.caches[0] !== first.caches[0],
+                             'the next visit after a new version was published');
+  check(second.caches[0] === first.caches[0] + '-2', `the files are kept as ${second.caches[0]}`);
+  // The network gone: nothing answers at the page's address any more.
+  server.close();
+  server.closeAllConnections();
+  await b.gotoGame(page, url);
+  const third = await kept();
+  check(third.published === '2', 'offline, the page is not the version published last');
+  await playAll(page, c);
+}
+
+const CHECKS = {
+  idle, locks, reload, play_again: playAgain, keys, resize, storage_blocked: storageBlocked, fullscreen, offline,
+};
 
 async function main(name) {
   const test = CHECKS[name];
@@ -325,11 +379,11 @@ async function main(name) {
   const {server, url} = await b.startServer(process.env.WEB_DIR);
   const browser = await b.launch();
   try {
-    await test(browser, url);
+    await test(browser, url, server);
     console.log(`[${name}] ok in ${b.ENGINE}`);
   } finally {
     await browser.close();
-    server.close();
+    if (server.listening) server.close();
     for (const folder of made) fs.rmSync(folder, {recursive: true, force: true});
   }
 }

@@ -17,27 +17,8 @@ const b = require('./browser.js');
 
 // X keysym names as the scenarios write them (support/script.cpp), and the
 // key position each is (KeyboardEvent.code); the keypad as with Num Lock
-// off.
-const KEY_CODES = {
-  Escape: 'Escape', minus: 'Minus', equal: 'Equal', BackSpace: 'Backspace', Tab: 'Tab',
-  bracketleft: 'BracketLeft', bracketright: 'BracketRight', Return: 'Enter', Control_L: 'ControlLeft',
-  semicolon: 'Semicolon', apostrophe: 'Quote', grave: 'Backquote', Shift_L: 'ShiftLeft', backslash: 'Backslash',
-  comma: 'Comma', period: 'Period', slash: 'Slash', Shift_R: 'ShiftRight', KP_Multiply: 'NumpadMultiply',
-  Alt_L: 'AltLeft', space: 'Space', Caps_Lock: 'CapsLock', Num_Lock: 'NumLock', Scroll_Lock: 'ScrollLock',
-  KP_Home: 'Numpad7', KP_Up: 'Numpad8', KP_Prior: 'Numpad9', KP_Subtract: 'NumpadSubtract', KP_Left: 'Numpad4',
-  KP_Begin: 'Numpad5', KP_Right: 'Numpad6', KP_Add: 'NumpadAdd', KP_End: 'Numpad1', KP_Down: 'Numpad2',
-  KP_Next: 'Numpad3', KP_Insert: 'Numpad0', KP_Delete: 'NumpadDecimal', F11: 'F11', F12: 'F12',
-  KP_Enter: 'NumpadEnter', Control_R: 'ControlRight', KP_Divide: 'NumpadDivide', Alt_R: 'AltRight',
-  Home: 'Home', Up: 'ArrowUp', Prior: 'PageUp', Left: 'ArrowLeft', Right: 'ArrowRight', End: 'End',
-  Down: 'ArrowDown', Next: 'PageDown', Insert: 'Insert', Delete: 'Delete', Super_L: 'MetaLeft',
-  Super_R: 'MetaRight', Menu: 'ContextMenu',
-};
-for (const c of 'abcdefghijklmnopqrstuvwxyz') KEY_CODES[c] = 'Key' + c.toUpperCase();
-for (const d of '0123456789') {
-  KEY_CODES[d] = 'Digit' + d;
-  KEY_CODES['KP_' + d] = 'Numpad' + d;
-}
-for (let f = 1; f <= 10; f++) KEY_CODES['F' + f] = 'F' + f;
+// off.  Written by the build from the hosts' table (KEY_CODES names the file).
+const KEY_CODES = JSON.parse(fs.readFileSync(process.env.KEY_CODES || path.join(__dirname, 'key_codes.json'), 'utf8'));
 // The modifiers a key name may be prefixed with, as the key held down.
 const MODIFIER_KEYS = [['shift+', 'ShiftLeft'], ['rshift+', 'ShiftRight'], ['ctrl+', 'ControlLeft'], ['alt+', 'AltLeft']];
 

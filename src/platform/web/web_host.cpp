@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <cmath>
+#include <iterator>
+#include <string_view>
 
 #include "platform/flow.hpp"
 #include "platform/input.hpp"
@@ -44,7 +46,11 @@ int clamp_y(int y) { return std::clamp(y, 0, SCREEN_HEIGHT - 1); }
 }  // namespace
 
 WebHost::WebHost(bool (*held)(const std::string& name)) : held_(held) {
-    for (int i = 0; i < KEY_COUNT; ++i) kx_register_key(KEYS[i].code.data(), static_cast<int>(KEYS[i].code.size()), i);
+    // The page hands a key over as its row in the table.
+    for (int i = 0; i < static_cast<int>(std::size(KEY_POSITIONS)); ++i) {
+        const std::string_view code = KEY_POSITIONS[i].page_code;
+        if (!code.empty()) kx_register_key(code.data(), static_cast<int>(code.size()), i);
+    }
     start_ = static_cast<Millis>(emscripten_get_now());
     running_ = true;
 }
@@ -62,8 +68,8 @@ bool WebHost::take_queued() {
         const int type = kx_take_event(e.data());
         if (type == EVENT_NONE) return input;
         if (type == EVENT_KEY) {
-            if (e[0] < 0 || e[0] >= KEY_COUNT) continue;
-            const KeyEntry& key = KEYS[e[0]];
+            if (e[0] < 0 || e[0] >= static_cast<int>(std::size(KEY_POSITIONS))) continue;
+            const PcKey key = KEY_POSITIONS[e[0]].pc;
             // The modifiers of this very event: the page's state may already
             // have moved on by the time a queue of events is taken.
             key_arrival(KeyPress{key.scan_code, key.extended, pc_modifiers(static_cast<unsigned>(e[1]))});

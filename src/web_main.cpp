@@ -2,14 +2,15 @@
 // canvas, handing over to each other as the two executables do.
 
 #include "controls/controls.hpp"
+#include "platform/programs.hpp"
 #include "platform/web/run.hpp"
 #include "shell/shell.hpp"
 
 namespace {
 
 constexpr platform::Program PROGRAMS[] = {
-    {"kruxola", shell::program_start},
-    {"controls.exe", controls::program_start},
+    {platform::GAME, shell::program_start},
+    {platform::CONTROL_SETUP, controls::program_start},
 };
 
 // What a new process would find: every module of both programs and the
