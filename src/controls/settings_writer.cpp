@@ -43,7 +43,9 @@ Plainly plainly(const os::Error& cause, bool reading) {
         case EROFS:
             return {"the disk is read-only", "Start the game with --play-folder to save in your own folder."};
         case ENOSPC:
+#ifdef EDQUOT  // a quota: not on Windows
         case EDQUOT:
+#endif
             return {"the disk is full", "Make room on it and save again."};
         case ELOOP:
             return {"its links lead round in a circle", "Remove the link and save again."};

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/screen.hpp"
+
 namespace platform {
 
 namespace {
@@ -416,12 +418,14 @@ void key_arrival(const KeyPress& arrived) {
 }
 
 void mouse_moved(int x, int y) {
-    g.mouse.x = x;
-    g.mouse.y = y;
+    g.mouse.x = std::clamp(x, 0, SCREEN_WIDTH - 1);
+    g.mouse.y = std::clamp(y, 0, SCREEN_HEIGHT - 1);
 }
 
 void mouse_button(int button, bool down, int x, int y) {
     if (button < 0 || button > 2) return;
+    x = std::clamp(x, 0, SCREEN_WIDTH - 1);
+    y = std::clamp(y, 0, SCREEN_HEIGHT - 1);
     MouseDriver& m = g.mouse;
     m.x = x;
     m.y = y;

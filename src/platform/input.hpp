@@ -164,7 +164,8 @@ struct KeyPress {
 };
 
 void key_arrival(const KeyPress& press);
-// Positions in surface pixels, already clamped onto the surface.
+// Positions in surface pixels as the host has them; one off the surface (the
+// pointer over the border around the picture) counts on its nearest edge.
 void mouse_moved(int x, int y);
 // button: 0 left, 1 right, 2 middle.
 void mouse_button(int button, bool down, int x, int y);

@@ -263,7 +263,10 @@ bool runnable(const std::string& path);
 // (ENOEXEC: not a program this system runs, e.g. a script without "#!";
 // ENOENT: the file, or the interpreter it names, is missing; EACCES ...).
 // Windows: starts the program and, once started, ends this one with
-// status 0.
+// status 0.  The termination requests are held (hold_termination_signals())
+// from just before the exec, so that the new program finds them held and
+// pending until its handling is in place; when the exec fails they stay
+// held for the caller to let in.
 Error exec(const std::string& path, const std::vector<std::string>& arguments);
 
 // ---- Time -----------------------------------------------------------------------
@@ -279,5 +282,13 @@ std::int64_t local_time_of_day_ms();
 // status 0 instead of being killed.  Call before the display is opened.
 // Does nothing on systems without such signals.
 void treat_hangup_as_termination();
+
+// Holds back the termination requests (POSIX: SIGTERM, SIGINT and SIGHUP
+// blocked): one that arrives meanwhile stays pending instead of ending the
+// program by the system's default action, as it would before the program's
+// own handling is in place.  The hold survives exec().
+void hold_termination_signals();
+// Lets them in again; one that arrived while held is handled now.
+void release_termination_signals();
 
 }  // namespace platform::os

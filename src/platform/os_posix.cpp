@@ -405,6 +405,10 @@ Error exec(const std::string& path, const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     for (std::string& argument : owned) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    // The new program installs its handling of the termination requests
+    // only once it is running; until then one would kill it, so they stay
+    // held across the exec, pending, and it lets them in when ready.
+    hold_termination_signals();
     // execv, not execvp: the program named is the program run, never one
     // found on PATH, and a file without "#!" is not handed to a shell.
     ::execv(path.c_str(), argv.data());
@@ -431,6 +435,27 @@ void hang_up(int) {
     ::raise(SIGTERM);
 }
 }  // namespace
+
+namespace {
+sigset_t termination_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+}  // namespace
+
+void hold_termination_signals() {
+    const sigset_t set = termination_signals();
+    ::sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+void release_termination_signals() {
+    const sigset_t set = termination_signals();
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
 
 void treat_hangup_as_termination() {
     struct sigaction current {};

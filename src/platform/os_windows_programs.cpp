@@ -133,5 +133,9 @@ std::int64_t local_time_of_day_ms() {
 // turns into a quit; there are no hang-ups.
 void treat_hangup_as_termination() {}
 
+// Nor signals to hold: a close request waits in the console's queue.
+void hold_termination_signals() {}
+void release_termination_signals() {}
+
 
 }  // namespace platform::os

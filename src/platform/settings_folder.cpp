@@ -20,7 +20,9 @@ std::string plain_reason(const Error& error) {
         case EROFS:
             return "its disk is read-only";
         case ENOSPC:
+#ifdef EDQUOT  // a quota: not on Windows
         case EDQUOT:
+#endif
             return "its disk is full";
         case ENOENT:
             return "it is no longer there";

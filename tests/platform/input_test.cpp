@@ -344,6 +344,41 @@ TEST_F(InputTest, FunctionThreeReportsButtonsDownAndPosition) {
     EXPECT_EQ(call(3, 0).bx, 0);
 }
 
+// A host hands positions over as it has them; over the border around the
+// picture they lie off the surface and count on its nearest edge.
+TEST_F(InputTest, PositionsOffTheSurfaceCountOnItsNearestEdge) {
+    struct Case {
+        const char* name;
+        int x, y;
+        std::int16_t want_x, want_y;
+    };
+    const Case CASES[] = {
+        {"inside", 320, 240, 320, 240},
+        {"the corners", 0, 0, 0, 0},
+        {"the far corner", 639, 479, 639, 479},
+        {"left of it", -1, 100, 0, 100},
+        {"above it", 100, -5000, 100, 0},
+        {"right of it", 640, 100, 639, 100},
+        {"below and right", 9999, 480, 639, 479},
+    };
+    for (const Case& c : CASES) {
+        mouse_moved(c.x, c.y);
+        MouseRegisters r = call(3, 0);
+        EXPECT_EQ(r.cx, c.want_x) << c.name << ": moved";
+        EXPECT_EQ(r.dx, c.want_y) << c.name << ": moved";
+        mouse_moved(1, 1);
+        mouse_button(0, true, c.x, c.y);
+        mouse_moved(1, 1);
+        mouse_button(0, false, c.x, c.y);
+        r = call(3, 0);
+        EXPECT_EQ(r.cx, c.want_x) << c.name << ": released";
+        EXPECT_EQ(r.dx, c.want_y) << c.name << ": released";
+        r = call(5, 0);
+        EXPECT_EQ(r.cx, c.want_x) << c.name << ": pressed";
+        EXPECT_EQ(r.dx, c.want_y) << c.name << ": pressed";
+    }
+}
+
 TEST_F(InputTest, ResetHidesThePointerClearsCountsAndKeepsCxDx) {
     mouse_button(0, true, 7, 8);
     call(5, 0);  // leaves 7, 8 in cx, dx

@@ -23,16 +23,23 @@ public:
     SdlHosts(DisplayMode mode, std::string_view program) : mode_(mode), program_(program) {}
 
     Host& open() override {
-        if (host_ != nullptr && host_->reopen()) return *host_;
-        host_.reset();
-        host_ = std::make_unique<SdlHost>(mode_);
-        // The picture is shrunk, and its small text may be hard to read:
-        // the player is told why, once.
-        if (host_->display_too_small() && !told_small_) {
-            told_small_ = true;
-            std::fprintf(stderr, "%s: the display is smaller than the game's 640 x 480 picture, which is shrunk to fit\n",
-                         program_.c_str());
+        if (host_ == nullptr || !host_->reopen()) {
+            host_.reset();
+            host_ = std::make_unique<SdlHost>(mode_);
+            // The picture is shrunk, and its small text may be hard to
+            // read: the player is told why, once.
+            if (host_->display_too_small() && !told_small_) {
+                told_small_ = true;
+                std::fprintf(stderr,
+                             "%s: the display is smaller than the game's 640 x 480 picture, which is shrunk to fit
+",
+                             program_.c_str());
+            }
         }
+        // SDL handles the termination requests now (a request to quit):
+        // one held since the start, or since the exec that started us, is
+        // taken now.
+        os::release_termination_signals();
         return *host_;
     }
 
@@ -51,6 +58,10 @@ private:
 }  // namespace
 
 int run(const Program& program, int argc, char** argv) {
+    // Until SDL handles them, a termination request would kill the program:
+    // held (as they already are after a hand-over's exec) until the window
+    // is there.
+    os::hold_termination_signals();
     const Result<Options, ProgramEnd> line = take_command_line(program.name, program.about, argc, argv);
     if (!line) return line.error().status;
     const Options& options = *line;

@@ -56,10 +56,8 @@ constexpr Uint32 FIRST_RETRY_MS = 10;
 constexpr const char* TRACE_DISPLAY_VARIABLE = "KRUXOLA_TRACE_DISPLAY";
 
 // SDL gives mouse positions in the logical 640 x 480 coordinates; over the
-// black border they lie outside it, and a press there counts on the
+// black border they lie outside it, and the platform puts them on the
 // picture's nearest edge.
-int clamp_x(int x) { return std::clamp(x, 0, SCREEN_WIDTH - 1); }
-int clamp_y(int y) { return std::clamp(y, 0, SCREEN_HEIGHT - 1); }
 
 std::string sdl_error(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
@@ -370,13 +368,13 @@ bool SdlHost::take(const SDL_Event& event) {
             return true;
         }
         case SDL_MOUSEMOTION:
-            mouse_moved(clamp_x(event.motion.x), clamp_y(event.motion.y));
+            mouse_moved(event.motion.x, event.motion.y);
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             const int button = driver_button(event.button.button);
             if (button < 0) return false;
-            mouse_button(button, event.type == SDL_MOUSEBUTTONDOWN, clamp_x(event.button.x), clamp_y(event.button.y));
+            mouse_button(button, event.type == SDL_MOUSEBUTTONDOWN, event.button.x, event.button.y);
             return true;
         }
         default:

@@ -1,12 +1,6 @@
-// The speaker's square wave, made fit for a sound card.
-//
-// A PC speaker is switched on and off, so its tones are square.  Sampled
-// naively at 48 kHz a square wave's upper partials fold back below the
-// Nyquist frequency as a whistle that is no part of the tone, and a tone
-// that starts or stops at full swing clicks.  So one period is built from the
-// odd harmonics that lie well below half the sample rate (each softened a
-// little so the edges do not ring), and each tone rises and falls over
-// 1.5 ms.
+// The speaker's square wave, made fit for a sound card, in the shape
+// platform/tone_shape.hpp gives every host: one period is built into a
+// table, and each tone rises and falls at its ends.
 //
 // No SDL here: the audio callback runs it, and the tests check its output
 // without a sound device.
@@ -17,16 +11,14 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/tone_shape.hpp"
+
 namespace platform::sdl {
 
 class SquareTone {
 public:
-    // Loud enough to hear, well short of full scale.
-    static constexpr float AMPLITUDE = 6000.0f;
-    static constexpr double RAMP_MS = 1.5;
-    // Harmonics up to this share of the sample rate: 16.8 kHz at 48 kHz,
-    // leaving the band above 20 kHz empty.
-    static constexpr double HIGHEST_PARTIAL_SHARE = 0.35;
+    static constexpr float AMPLITUDE = static_cast<float>(tone_shape::LEVEL * 32768.0);
+    static constexpr double RAMP_MS = tone_shape::RAMP_MS;
     static constexpr int TABLE_SIZE = 2048;
 
     // Starts a tone of the given length; a tone already sounding is cut.
@@ -76,9 +68,7 @@ private:
     // Lanczos factors trade the Gibbs overshoot for slightly rounder edges.
     void build_period(int frequency_hz, int sample_rate) {
         constexpr double PI = 3.14159265358979323846;
-        const double highest = HIGHEST_PARTIAL_SHARE * sample_rate;
-        int top = 1;
-        while (frequency_hz > 0 && (top + 2) * static_cast<double>(frequency_hz) <= highest) top += 2;
+        const int top = tone_shape::highest_harmonic(frequency_hz, sample_rate);
         const double lanczos_span = top + 2;
         double peak = 0;
         for (int n = 0; n < TABLE_SIZE; ++n) {

@@ -3,7 +3,6 @@
 #include <emscripten.h>
 #include <malloc.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -13,7 +12,9 @@
 
 #include "platform/flow.hpp"
 #include "platform/input.hpp"
+#include "platform/os.hpp"
 #include "platform/screen.hpp"
+#include "platform/tone_shape.hpp"
 #include "platform/web/keymap.hpp"
 #include "platform/web/page.hpp"
 
@@ -21,7 +22,9 @@ namespace platform::web {
 
 namespace {
 
-// Event records as the page's library hands them over (see library.js).
+// Event records as the page's library hands them over: the type, then
+// a key's index in KEYS and its modifier bits (PAGE_SHIFT_LEFT ...), a
+// move's position, or a button's number, 1 for a press, and its position.
 constexpr int EVENT_NONE = 0, EVENT_KEY = 1, EVENT_MOVE = 2, EVENT_BUTTON = 3;
 
 // The surface through the palette as the canvas takes it: R, G, B, A bytes.
@@ -40,12 +43,12 @@ std::array<std::uint32_t, SCREEN_WIDTH * SCREEN_HEIGHT>& canvas_pixels() {
     return pixels;
 }
 
-int clamp_x(int x) { return std::clamp(x, 0, SCREEN_WIDTH - 1); }
-int clamp_y(int y) { return std::clamp(y, 0, SCREEN_HEIGHT - 1); }
-
 }  // namespace
 
 WebHost::WebHost(bool (*held)(const std::string& name)) : held_(held) {
+    kx_open_page(SCREEN_WIDTH, SCREEN_HEIGHT);
+    kx_input_codes(EVENT_KEY, EVENT_MOVE, EVENT_BUTTON, PAGE_SHIFT_LEFT, PAGE_SHIFT_RIGHT, PAGE_CTRL, PAGE_ALT);
+    kx_tone_shape(tone_shape::LEVEL, tone_shape::RAMP_MS, tone_shape::HIGHEST_PARTIAL_SHARE);
     // The page hands a key over as its row in the table.
     for (int i = 0; i < static_cast<int>(std::size(KEY_POSITIONS)); ++i) {
         const std::string_view code = KEY_POSITIONS[i].page_code;
@@ -59,7 +62,7 @@ WebHost::~WebHost() { shutdown(); }
 
 Millis WebHost::now() { return static_cast<Millis>(emscripten_get_now()) - start_; }
 
-std::int64_t WebHost::time_of_day_ms() { return static_cast<std::int64_t>(kx_time_of_day_ms()); }
+std::int64_t WebHost::time_of_day_ms() { return os::local_time_of_day_ms(); }
 
 bool WebHost::take_queued() {
     bool input = false;
@@ -75,12 +78,12 @@ bool WebHost::take_queued() {
             key_arrival(KeyPress{key.scan_code, key.extended, pc_modifiers(static_cast<unsigned>(e[1]))});
             input = true;
         } else if (type == EVENT_MOVE) {
-            mouse_moved(clamp_x(e[0]), clamp_y(e[1]));
+            mouse_moved(e[0], e[1]);
             input = true;
         } else if (type == EVENT_BUTTON) {
             const int button = driver_button(e[0]);
             if (button < 0) continue;
-            mouse_button(button, e[1] != 0, clamp_x(e[2]), clamp_y(e[3]));
+            mouse_button(button, e[1] != 0, e[2], e[3]);
             input = true;
             if (e[1] != 0) return true;
         }

@@ -1,0 +1,134 @@
+// The speaker through Web Audio.  The tone's shape is the host's (its level,
+// its ramps and its highest harmonic: platform/tone_shape.hpp, handed over
+// by kx_tone_shape), so that it sounds as the desktop's does.
+
+mergeInto(LibraryManager.library, {
+  $KXAudio__deps: ['$KX'],
+  $KXAudio: {
+    audio: null,
+    voice: null,
+    waves: null,  // PeriodicWave by highest harmonic
+    shape: {level: 0, rampSeconds: 0, highestShare: 0},
+    // Points on each ramp: a raised cosine drawn with straight pieces.
+    RAMP_STEPS: 6,
+    // How early by the page's clock the program may start the next tone and
+    // still mean it to follow the one before; and how far the sound device's
+    // clock may be behind before tones are no longer queued after each other.
+    CATCH_UP_SECONDS: 0.05,
+    BEHIND_SECONDS: 0.5,
+
+    // The first key or click of the page may start its sound, as browsers
+    // require.
+    gesture: function() {
+      if (KXAudio.audio !== null) {
+        if (KXAudio.audio && KXAudio.audio.state === 'suspended') KXAudio.audio.resume();
+        return;
+      }
+      try {
+        var Context = window.AudioContext || window.webkitAudioContext;
+        KXAudio.audio = Context ? new Context() : false;
+        if (KXAudio.audio && KXAudio.audio.state === 'suspended') KXAudio.audio.resume();
+      } catch (e) {
+        KXAudio.audio = false;  // no sound is no reason not to play
+      }
+    },
+
+    // The highest odd harmonic of a tone: the last that lies within the
+    // host's share of the sample rate.
+    top: function(hz, rate) {
+      var top = 1;
+      while ((top + 2) * hz <= KXAudio.shape.highestShare * rate) top += 2;
+      return top;
+    },
+
+    // A square wave is the sum of its odd harmonics; those above the top are
+    // left out, so that none folds back below the Nyquist frequency, and the
+    // Lanczos factors soften the rest so that the edges do not ring.  The
+    // browser scales the wave to a peak of 1.
+    wave: function(hz) {
+      var ctx = KXAudio.audio;
+      var top = KXAudio.top(hz, ctx.sampleRate);
+      var wave = KXAudio.waves.get(top);
+      if (wave) return wave;
+      var real = new Float32Array(top + 1);
+      var imag = new Float32Array(top + 1);
+      for (var k = 1; k <= top; k += 2) {
+        var x = Math.PI * k / (top + 2);
+        imag[k] = Math.sin(x) / x / k;
+      }
+      wave = ctx.createPeriodicWave(real, imag);
+      KXAudio.waves.set(top, wave);
+      return wave;
+    },
+
+    // A raised-cosine ramp from `from` to `to` over [start, end].
+    ramp: function(gain, from, to, start, end) {
+      var steps = KXAudio.RAMP_STEPS;
+      for (var i = 1; i <= steps; i++) {
+        var share = 0.5 - 0.5 * Math.cos(Math.PI * i / steps);
+        gain.linearRampToValueAtTime(from + (to - from) * share, start + (end - start) * i / steps);
+      }
+    },
+
+    silence: function(at) {
+      var v = KXAudio.voice;
+      if (!v) return;
+      KXAudio.voice = null;
+      if (at >= v.end) return;
+      var ramp = KXAudio.shape.rampSeconds;
+      v.gain.gain.cancelScheduledValues(at);
+      v.gain.gain.setValueAtTime(v.gain.gain.value, at);
+      v.gain.gain.linearRampToValueAtTime(0, at + ramp);
+      v.osc.stop(at + ramp);
+    },
+
+    tone: function(hz, ms) {
+      // A tone started by the very key or click that may start the sound.
+      if (KXAudio.audio === null && hz > 0) KXAudio.gesture();
+      var ctx = KXAudio.audio;
+      if (!ctx) return;
+      if (KXAudio.waves === null) KXAudio.waves = new Map();
+      var t = ctx.currentTime;
+      var v = KXAudio.voice;
+      var now = performance.now();
+      if (v && hz > 0 && v.end > t && now >= v.wallEnd - 1000 * KXAudio.CATCH_UP_SECONDS &&
+          v.end - t < KXAudio.BEHIND_SECONDS) {
+        // The program starts a tone when its own clock says the one before
+        // is over; the sound device's clock may lag behind (or, with no
+        // device to drive it, hardly move).  The new tone follows the old
+        // one whole.
+        t = v.end;
+        KXAudio.voice = null;
+      } else {
+        // A new tone replaces whatever is left of the one before.
+        KXAudio.silence(t);
+      }
+      if (hz <= 0 || ms <= 0) return;
+      var end = t + ms / 1000;
+      // A tone shorter than two ramps rises and falls at once.
+      var ramp = Math.min(KXAudio.shape.rampSeconds, ms / 2000);
+      var level = KXAudio.shape.level;
+      var osc = ctx.createOscillator();
+      osc.setPeriodicWave(KXAudio.wave(hz));
+      osc.frequency.value = hz;
+      var gain = ctx.createGain();
+      gain.gain.setValueAtTime(0, t);
+      KXAudio.ramp(gain.gain, 0, level, t, t + ramp);
+      gain.gain.setValueAtTime(level, end - ramp);
+      KXAudio.ramp(gain.gain, level, 0, end - ramp, end);
+      osc.connect(gain);
+      gain.connect(ctx.destination);
+      osc.start(t);
+      osc.stop(end);
+      KXAudio.voice = {osc: osc, gain: gain, end: end, wallEnd: now + ms};
+    },
+  },
+
+  kx_tone_shape__deps: ['$KXAudio'],
+  kx_tone_shape: function(level, rampMs, highestShare) {
+    KXAudio.shape = {level: level, rampSeconds: rampMs / 1000, highestShare: highestShare};
+  },
+
+  kx_tone__deps: ['$KXAudio'],
+  kx_tone: function(hz, ms) { KXAudio.tone(hz, ms); },
+});

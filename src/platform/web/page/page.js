@@ -1,0 +1,98 @@
+// The page itself: the canvas the surface is shown on, the pointer over it,
+// full screen, and what the page tells its own script and the tests
+// (window.kruxola).  The sizes come from the host (kx_open_page): the
+// program owns its surface.
+//
+// The page's library is one file per concern, each an object of its own:
+// KX here, KXInput (input.js), KXAudio (audio.js), KXStorage (storage.js)
+// and KXEnded (ended.js, the bar shown when a program has ended).
+
+mergeInto(LibraryManager.library, {
+  $KX: {
+    width: 0,
+    height: 0,
+    image: null,
+    context: null,
+    pointerVisible: false,
+    opened: false,
+
+    // The state the tests and the page's own script read.
+    status: {
+      ready: false, storage: 'loading', kept: null, saves: 0, unsaved: false, ended: null, runs: 0,
+      // Programs started (each hand-over starts one), pictures shown and
+      // when (performance.now()): what the page's figures are measured by.
+      starts: 0, presents: 0, firstPresentAt: null, lastPresentAt: null, wakes: 0,
+    },
+
+    element: function(id) { return document.getElementById(id); },
+
+    // What the page offers its own script and the tests; each part of the
+    // library adds its own members.
+    api: function() {
+      if (!window.kruxola) window.kruxola = {status: KX.status};
+      return window.kruxola;
+    },
+
+    toggleFullscreen: function() {
+      var d = document;
+      if (d.fullscreenElement) {
+        if (d.exitFullscreen) d.exitFullscreen().catch(function() {});
+        return;
+      }
+      var root = d.documentElement;
+      if (!root.requestFullscreen) return;
+      root.requestFullscreen().then(function() {
+        // Esc is one of the game's keys: with the keyboard locked the
+        // browser leaves full screen only when Esc is held.
+        if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock(['Escape']).catch(function() {});
+      }).catch(function() {});
+    },
+
+    setPointer: function() {
+      var stage = KX.element('stage');
+      if (stage) stage.style.cursor = KX.pointerVisible ? 'default' : 'none';
+    },
+
+    open: function(width, height) {
+      if (KX.opened) return;
+      KX.opened = true;
+      KX.width = width;
+      KX.height = height;
+      var stage = KX.element('stage');
+      if (stage) stage.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+      var button = KX.element('fullscreen');
+      if (button) {
+        button.addEventListener('click', function() {
+          button.blur();
+          KX.toggleFullscreen();
+        });
+      }
+      var canvas = KX.element('screen');
+      KX.context = canvas.getContext('2d', {alpha: false});
+      KX.image = KX.context.createImageData(width, height);
+      var api = KX.api();
+      api.heapInUse = function() { return Module['_kx_heap_in_use'](); };
+      api.memoryBytes = function() { return HEAP8.length; };
+      KX.status.ready = true;
+    },
+  },
+
+  kx_open_page__deps: ['$KX'],
+  kx_open_page: function(width, height) { KX.open(width, height); },
+
+  kx_present__deps: ['$KX'],
+  kx_present: function(pixels) {
+    KX.image.data.set(HEAPU8.subarray(pixels, pixels + KX.width * KX.height * 4));
+    KX.context.putImageData(KX.image, 0, 0);
+    var at = performance.now();
+    if (KX.status.firstPresentAt === null) KX.status.firstPresentAt = at;
+    KX.status.lastPresentAt = at;
+    KX.status.presents++;
+  },
+
+  kx_pointer_visible__deps: ['$KX'],
+  kx_pointer_visible: function(visible) {
+    KX.pointerVisible = visible !== 0;
+    KX.setPointer();
+  },
+});
