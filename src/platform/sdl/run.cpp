@@ -31,8 +31,7 @@ public:
             if (host_->display_too_small() && !told_small_) {
                 told_small_ = true;
                 std::fprintf(stderr,
-                             "%s: the display is smaller than the game's 640 x 480 picture, which is shrunk to fit
-",
+                             "%s: the display is smaller than the game's 640 x 480 picture, which is shrunk to fit\n",
                              program_.c_str());
             }
         }
