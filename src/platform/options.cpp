@@ -1,8 +1,10 @@
 #include "platform/options.hpp"
 
+#include <cctype>
 #include <cstdio>
 #include <optional>
 
+#include "platform/option_texts.hpp"
 #include "platform/play_folder.hpp"
 #include "platform/settings_folder.hpp"
 
@@ -88,33 +90,39 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 }
 
 std::string help_text(std::string_view program, std::string_view about) {
-    const std::string name(program);
-    return "Usage: " + name + " [OPTION]...\n" + std::string(about) +
-           "\n"
-           "\n"
-#if defined(_WIN32)
-           "  --play-folder   play in the player's own folder, %APPDATA%\\kruxola,\n"
-#else
-           "  --play-folder   play in the player's own folder, $XDG_DATA_HOME/kruxola\n"
-           "                  (~/.local/share/kruxola when XDG_DATA_HOME is not set),\n"
-#endif
-           "                  made on first use; without it the settings files data.DAT\n"
-           "                  and DATa.DAT are those of the current directory, or of\n"
-           "                  the play folder when the current one cannot be written\n"
-           "  --fullscreen    show the picture full screen (the default)\n"
-           "  --window        show the picture in a window\n"
-           "  --scale N       make the window N times 640 x 480 (1 to " +
-           std::to_string(MAX_WINDOW_SCALE) +
-           "); alone it\n"
-           "                  means --window, with --fullscreen it is the size that\n"
-           "                  Alt+Enter switches to\n"
-           "  --help          show this help and end\n"
-           "  --version       show the version and end\n"
-           "\n"
-           "Alt+Enter switches between full screen and a window at any time; the\n"
-           "display mode in force is kept when the game and the control-setup\n"
-           "program hand over to each other.  In the game the digit keys 1 to 9\n"
-           "above the letters play as the keypad's digits, for keyboards without one.\n";
+    // The option names in a column of 18, their texts wrapped beside them
+    // within 78 columns, as GNU programs lay out their help.
+    constexpr std::size_t WIDTH = 78;
+    constexpr std::size_t COLUMN = 18;
+    // The words of text, from a line already indented by indent columns.
+    const auto wrapped = [](std::string_view text, std::size_t indent) {
+        std::string out;
+        std::string line;
+        while (!text.empty()) {
+            const std::size_t end = text.find(' ');
+            const std::string_view word = text.substr(0, end);
+            text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+            if (!line.empty() && indent + line.size() + 1 + word.size() > WIDTH) {
+                out += line + "\n" + std::string(indent, ' ');
+                line.clear();
+            }
+            if (!line.empty()) line += ' ';
+            line += word;
+        }
+        return out + line + "\n";
+    };
+    std::string help = "Usage: " + std::string(program) + " [OPTION]...\n" + std::string(about) + "\n\n";
+    for (const OptionText& option : option_texts()) {
+        const std::string names = "  " + option.names;
+        help += names.size() + 2 > COLUMN ? names + "\n" + std::string(COLUMN, ' ')
+                                          : names + std::string(COLUMN - names.size(), ' ');
+        help += wrapped(option.text, COLUMN);
+    }
+    for (std::string note : option_notes()) {
+        note[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(note[0])));
+        help += "\n" + wrapped(note + ".", 0);
+    }
+    return help;
 }
 
 std::string version_text(std::string_view program) {

@@ -35,9 +35,9 @@ double clock_seconds();
 void seed_random(double seed);
 double random_unit();
 
-// Ends this program and starts the named program in its place: the one of
-// the current directory, or else the one installed with this program
-// (program_places).  A program that cannot be run gets the failure report.
+// Ends this program and starts the named program in its place: the first
+// of program_places (the current directory's, the one beside this
+// program's executable, the installed one).  A program that cannot be run gets the failure report.
 [[noreturn]] void run_program(std::string_view name);
 [[noreturn]] void end_program();
 

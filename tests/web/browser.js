@@ -8,7 +8,7 @@ const engines = require('./engines.js');
 const {serve} = require('../../tools/web_serve.js');
 
 const SOURCE = path.resolve(__dirname, '../..');
-const BAR_HEIGHT = 32;  // the page's bar below the picture (index.html)
+const BAR_HEIGHT = 52;  // the page's help line and bar below the picture (index.html)
 const SCREEN_TIMEOUT_MS = Number(process.env.E2E_SCREEN_TIMEOUT || 10) * 1000;
 
 // The palette the game's surface is shown through, from its own source.
@@ -146,7 +146,7 @@ function instrument(options) {
 }
 
 // The page is whole: it asks for nothing but its own files.
-const OWN_FILES = /^(|index\.html|kruxola\.js|kruxola\.wasm|sw\.js|manifest\.webmanifest|icon-[0-9]+\.png)(\?.*)?$/;
+const OWN_FILES = /^(|index\.html|kruxola\.js|kruxola\.wasm|page\.js|sw\.js|manifest\.webmanifest|icon-[0-9]+\.png)(\?.*)?$/;
 function ownFile(url, u) { return u.startsWith(url) && OWN_FILES.test(u.slice(url.length)); }
 
 // A page of a fresh browser profile (its own storage), showing the game.
