@@ -140,6 +140,11 @@ if [ -n "${w:-}" ] && [ -n "${h:-}" ]; then
 fi
 start_xvfb "$width" "$height"
 [ -z "${E2E_WINDOW_MANAGER:-}" ] || start_window_manager "$E2E_WINDOW_MANAGER"
+# "numlock on": X's Num Lock on before the game starts, pressed where no
+# window of the game can hear it.
+if grep -qE '^[[:space:]]*numlock[[:space:]]+on' "$scenario"; then
+    xdotool key Num_Lock || fail "cannot switch X's Num Lock on"
+fi
 
 # The window covers the screen, or after an odd number of Alt+Enter is a
 # window of a whole multiple of 640 x 480.  In it the picture is scaled by

@@ -1,6 +1,15 @@
 #include "platform/sdl/sdl_host.hpp"
 
 #include <SDL.h>
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 #if defined(__linux__)
 #include <dlfcn.h>
 #include <glob.h>
@@ -247,6 +256,9 @@ SdlHost::SdlHost(DisplayMode mode) : mode_(mode) {
                            " shows no window: the game needs a display to show its picture on"};
     }
     sdl_running_ = true;
+#if defined(_WIN32)
+    SDL_SetWindowsMessageHook(&SdlHost::note_key_message, &lock_presses_);
+#endif
 
     // Hidden until it is placed and can be drawn in: a renderer made for a
     // shown window may have to build the window again.
@@ -314,7 +326,25 @@ SdlHost::SdlHost(DisplayMode mode) : mode_(mode) {
     SDL_RenderPresent(renderer_);
 }
 
-SdlHost::~SdlHost() { shutdown(); }
+SdlHost::~SdlHost() {
+    shutdown();
+#if defined(_WIN32)
+    SDL_SetWindowsMessageHook(nullptr, nullptr);
+#endif
+}
+
+#if defined(_WIN32)
+// Called by SDL for every message it takes from the queue, before handling
+// it: GetMessageTime() is that message's time.
+void SdlHost::note_key_message(void* lock_presses, void*, unsigned int message, Uint64 w_param, Sint64) {
+    const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+    if (!down && message != WM_KEYUP && message != WM_SYSKEYUP) return;
+    const auto key = static_cast<unsigned>(w_param);
+    const bool lock = key == VK_NUMLOCK || key == VK_CAPITAL || key == VK_SCROLL;
+    static_cast<LockPresses*>(lock_presses)
+        ->message(KeyMessage{key, down, lock, static_cast<std::uint32_t>(GetMessageTime())});
+}
+#endif
 
 Millis SdlHost::now() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
@@ -362,6 +392,9 @@ bool SdlHost::take(const SDL_Event& event) {
             }
             const auto key = pc_key(keysym.scancode);
             if (!key) return false;
+            // A lock press the system made to bring its lock state in line
+            // is none of the player's (lock_presses.hpp).
+            if (is_lock_key(keysym.scancode) && !lock_presses_.players_press()) return false;
             // The modifiers of this very event: the keyboard state may
             // already have moved on by the time a queue of events is taken.
             key_arrival(KeyPress{key->scan_code, key->extended, pc_modifiers(keysym.mod)});

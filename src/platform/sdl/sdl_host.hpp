@@ -12,6 +12,7 @@
 #include "platform/options.hpp"
 #include "platform/runner.hpp"
 #include "platform/screen.hpp"
+#include "platform/sdl/lock_presses.hpp"
 #include "platform/sdl/square_tone.hpp"
 
 struct SDL_Window;
@@ -80,6 +81,12 @@ private:
     // Hands one SDL event to the platform; true when it was input the
     // program may be waiting for (a key press, a mouse move or button).
     bool take(const SDL_Event& event);
+#if defined(_WIN32)
+    // SDL's hook for the Windows messages: the key messages' times.
+    static void note_key_message(void* lock_presses, void* window, unsigned int message, std::uint64_t w_param,
+                                 std::int64_t l_param);
+#endif
+    LockPresses lock_presses_;
     // Takes the events already queued, up to and including the next button
     // press, and tells whether any was input.  Stopping at a press lets the
     // program look at the buttons while that button is still down: a quick
