@@ -341,3 +341,28 @@ TEST_F(SettingsFolderChoice, AReadOnlyFolderIsLeftWhenPermissionsHold) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another user's play folder, reached directly or through a link, is not
+// entered (root plays the other user with a made-up user id).
+TEST_F(PlayFolderEntry, AnotherUsersFolderIsRefusedAndNotEntered) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can make another user's folder here";
+    constexpr uid_t OTHER = 4321;
+    for (const bool through_link : {false, true}) {
+        SCOPED_TRACE(through_link ? "through a link" : "the folder itself");
+        const std::filesystem::path data = root_ / (through_link ? "linked" : "direct");
+        const std::filesystem::path theirs = root_ / (through_link ? "theirs" : "direct/kruxola");
+        std::filesystem::create_directories(theirs);
+        std::filesystem::create_directories(data);
+        if (through_link) std::filesystem::create_directory_symlink(theirs, data / "kruxola");
+        ASSERT_EQ(::chown(theirs.c_str(), OTHER, OTHER), 0);
+        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+        const Error problem = enter_play_folder();
+        EXPECT_EQ(problem.code, EPERM);
+        EXPECT_NE(problem.message.find("belongs to another user"), std::string::npos) << problem.message;
+        EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), start_));
+    }
+}
+
+}  // namespace
