@@ -35,6 +35,8 @@ std::vector<std::string> option_notes() {
         "when the game and the control-setup program hand over to each other",
         "in the game the digit keys 1 to 9 above the letters play as the keypad's digits, for keyboards "
         "without one",
+        "--help and --version answer whatever else the line holds; a bare -- ends the options, and since "
+        "the programs take no other arguments nothing may follow it",
     };
 }
 

@@ -1,6 +1,8 @@
 #include "platform/options.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "platform/option_texts.hpp"
@@ -35,6 +37,17 @@ std::optional<int> window_scale(std::string_view text) {
     return value;
 }
 
+// Prints the answer to --help or --version.  An answer that did not reach
+// its reader (a full disk, a closed pipe) is an error, not a success.
+ProgramEnd answer(const std::string& program, const char* what, const std::string& text) {
+    errno = 0;
+    const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (written) return ProgramEnd{0};
+    const int error = errno != 0 ? errno : EIO;
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", program.c_str(), what, std::strerror(error));
+    return ProgramEnd{1};
+}
+
 }  // namespace
 
 CommandLine parse_command_line(int argc, const char* const* argv) {
@@ -42,16 +55,24 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     bool window = false;
     bool fullscreen = false;
     int scale = 0;
+    // Asking for help (or the version) is never wrong, whatever else the
+    // line holds, wrong options and values included; the first of the two
+    // asked for wins.  A bare "--" ends the options: what follows it is no
+    // option, not even --help.
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            // Asking for help is never wrong, whatever else the line holds.
-            line.action = CommandLine::Action::help;
+        if (arg == "--") break;
+        if (arg == "--help" || arg == "-h" || arg == "--version") {
+            line.action = arg == "--version" ? CommandLine::Action::version : CommandLine::Action::help;
             return line;
         }
-        if (arg == "--version") {
-            line.action = CommandLine::Action::version;
-            return line;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--") {
+            // The programs take no arguments, after it or anywhere.
+            if (i + 1 < argc) return wrong("unexpected argument '" + std::string(argv[i + 1]) + "'");
+            break;
         }
         if (arg == "--window") {
             window = true;
@@ -111,11 +132,9 @@ Result<Options, ProgramEnd> take_command_line(std::string_view program, std::str
     const CommandLine line = parse_command_line(argc, argv);
     switch (line.action) {
         case CommandLine::Action::help:
-            std::fputs(help_text(program, about).c_str(), stdout);
-            return ProgramEnd{0};
+            return answer(name, "the help", help_text(program, about));
         case CommandLine::Action::version:
-            std::fputs(version_text(program).c_str(), stdout);
-            return ProgramEnd{0};
+            return answer(name, "the version", version_text(program));
         case CommandLine::Action::error:
             std::fprintf(stderr, "%s: %s\nTry '%s --help' for the options.\n", name.c_str(), line.error.c_str(),
                          name.c_str());
