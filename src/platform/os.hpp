@@ -250,9 +250,9 @@ Result<FolderLock> lock_folder(const std::string& folder);
 
 // ---- Programs -------------------------------------------------------------------
 
-// The running program's own file, absolute and with links resolved; empty
-// when the system will not tell.
-std::string executable_path();
+// The running program's own file, absolute and with links resolved, or why
+// the system will not tell.
+Result<std::string> executable_path();
 
 // An ordinary file that this user may start as a program.
 bool runnable(const std::string& path);

@@ -397,10 +397,11 @@ Error remove(const std::string& path) {
 
 // ---- Programs -------------------------------------------------------------------
 
-std::string executable_path() {
+Result<std::string> executable_path() {
     std::array<char, PATH_MAX + 1> buffer{};
     const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size() - 1) return {};
+    if (n < 0) return last_error();
+    if (n == 0 || static_cast<std::size_t>(n) >= buffer.size() - 1) return error_from(ENAMETOOLONG);
     return std::string(buffer.data(), static_cast<std::size_t>(n));
 }
 

@@ -286,10 +286,10 @@ TEST_F(OsTest, ExecReportsWhyAProgramCannotBeStarted) {
 }
 
 TEST_F(OsTest, TheRunningProgramKnowsItsOwnFile) {
-    const std::string self = os::executable_path();
-    ASSERT_FALSE(self.empty());
-    EXPECT_EQ(self, fs::canonical("/proc/self/exe").string());
-    EXPECT_TRUE(os::runnable(self));
+    const os::Result<std::string> self = os::executable_path();
+    ASSERT_TRUE(self) << self.error().message;
+    EXPECT_EQ(*self, fs::canonical("/proc/self/exe").string());
+    EXPECT_TRUE(os::runnable(*self));
 }
 
 TEST_F(OsTest, TheLocalTimeOfDayFollowsTheZone) {
