@@ -1,6 +1,5 @@
 #include "platform/options.hpp"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -111,39 +110,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 }
 
 std::string help_text(std::string_view program, std::string_view about) {
-    // The option names in a column of 18, their texts wrapped beside them
-    // within 78 columns, as GNU programs lay out their help.
-    constexpr std::size_t WIDTH = 78;
-    constexpr std::size_t COLUMN = 18;
-    // The words of text, from a line already indented by indent columns.
-    const auto wrapped = [](std::string_view text, std::size_t indent) {
-        std::string out;
-        std::string line;
-        while (!text.empty()) {
-            const std::size_t end = text.find(' ');
-            const std::string_view word = text.substr(0, end);
-            text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-            if (!line.empty() && indent + line.size() + 1 + word.size() > WIDTH) {
-                out += line + "\n" + std::string(indent, ' ');
-                line.clear();
-            }
-            if (!line.empty()) line += ' ';
-            line += word;
-        }
-        return out + line + "\n";
-    };
-    std::string help = "Usage: " + std::string(program) + " [OPTION]...\n" + std::string(about) + "\n\n";
-    for (const OptionText& option : option_texts()) {
-        const std::string names = "  " + option.names;
-        help += names.size() + 2 > COLUMN ? names + "\n" + std::string(COLUMN, ' ')
-                                          : names + std::string(COLUMN - names.size(), ' ');
-        help += wrapped(option.text, COLUMN);
-    }
-    for (std::string note : option_notes()) {
-        note[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(note[0])));
-        help += "\n" + wrapped(note + ".", 0);
-    }
-    return help;
+    return "Usage: " + std::string(program) + " [OPTION]...\n" + std::string(about) + "\n\n" + options_block();
 }
 
 std::string version_text(std::string_view program) {
