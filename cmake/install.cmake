@@ -26,7 +26,13 @@ set(KRUXOLA_MAINTAINER "The KRUXOLA authors <kruxola@example.org>" CACHE STRING
 set(KRUXOLA_DIST ${CMAKE_CURRENT_BINARY_DIR}/dist)
 configure_file(packaging/kruxola.desktop.in ${KRUXOLA_DIST}/${KRUXOLA_APP_ID}.desktop COPYONLY)
 configure_file(packaging/kruxola.metainfo.xml.in ${KRUXOLA_DIST}/${KRUXOLA_APP_ID}.metainfo.xml @ONLY)
-configure_file(packaging/kruxola.6.in ${KRUXOLA_DIST}/kruxola.6 @ONLY)
+configure_file(packaging/kruxola.6.in ${KRUXOLA_DIST}/kruxola.6.configured @ONLY)
+# The options section comes from the texts --help prints.
+add_custom_command(
+  OUTPUT ${KRUXOLA_DIST}/kruxola.6
+  COMMAND ${KRUXOLA_MAKE_MANUAL} man ${KRUXOLA_DIST}/kruxola.6.configured ${KRUXOLA_DIST}/kruxola.6
+  DEPENDS kruxola_tools ${KRUXOLA_MAKE_MANUAL} ${KRUXOLA_DIST}/kruxola.6.configured
+  COMMENT "Writing the manual page")
 configure_file(packaging/changelog.in ${KRUXOLA_DIST}/changelog @ONLY)
 # Manual pages and changelogs are installed compressed, as Debian has them;
 # -n leaves the time out, so that a rebuild gives the same bytes.

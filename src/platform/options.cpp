@@ -1,8 +1,11 @@
 #include "platform/options.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
+#include "platform/option_texts.hpp"
 #include "platform/play_folder.hpp"
 #include "platform/settings_folder.hpp"
 
@@ -34,6 +37,17 @@ std::optional<int> window_scale(std::string_view text) {
     return value;
 }
 
+// Prints the answer to --help or --version.  An answer that did not reach
+// its reader (a full disk, a closed pipe) is an error, not a success.
+ProgramEnd answer(const std::string& program, const char* what, const std::string& text) {
+    errno = 0;
+    const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (written) return ProgramEnd{0};
+    const int error = errno != 0 ? errno : EIO;
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", program.c_str(), what, std::strerror(error));
+    return ProgramEnd{1};
+}
+
 }  // namespace
 
 CommandLine parse_command_line(int argc, const char* const* argv) {
@@ -41,16 +55,24 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     bool window = false;
     bool fullscreen = false;
     int scale = 0;
+    // Asking for help (or the version) is never wrong, whatever else the
+    // line holds, wrong options and values included; the first of the two
+    // asked for wins.  A bare "--" ends the options: what follows it is no
+    // option, not even --help.
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            // Asking for help is never wrong, whatever else the line holds.
-            line.action = CommandLine::Action::help;
+        if (arg == "--") break;
+        if (arg == "--help" || arg == "-h" || arg == "--version") {
+            line.action = arg == "--version" ? CommandLine::Action::version : CommandLine::Action::help;
             return line;
         }
-        if (arg == "--version") {
-            line.action = CommandLine::Action::version;
-            return line;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--") {
+            // The programs take no arguments, after it or anywhere.
+            if (i + 1 < argc) return wrong("unexpected argument '" + std::string(argv[i + 1]) + "'");
+            break;
         }
         if (arg == "--window") {
             window = true;
@@ -88,33 +110,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 }
 
 std::string help_text(std::string_view program, std::string_view about) {
-    const std::string name(program);
-    return "Usage: " + name + " [OPTION]...\n" + std::string(about) +
-           "\n"
-           "\n"
-#if defined(_WIN32)
-           "  --play-folder   play in the player's own folder, %APPDATA%\\kruxola,\n"
-#else
-           "  --play-folder   play in the player's own folder, $XDG_DATA_HOME/kruxola\n"
-           "                  (~/.local/share/kruxola when XDG_DATA_HOME is not set),\n"
-#endif
-           "                  made on first use; without it the settings files data.DAT\n"
-           "                  and DATa.DAT are those of the current directory, or of\n"
-           "                  the play folder when the current one cannot be written\n"
-           "  --fullscreen    show the picture full screen (the default)\n"
-           "  --window        show the picture in a window\n"
-           "  --scale N       make the window N times 640 x 480 (1 to " +
-           std::to_string(MAX_WINDOW_SCALE) +
-           "); alone it\n"
-           "                  means --window, with --fullscreen it is the size that\n"
-           "                  Alt+Enter switches to\n"
-           "  --help          show this help and end\n"
-           "  --version       show the version and end\n"
-           "\n"
-           "Alt+Enter switches between full screen and a window at any time; the\n"
-           "display mode in force is kept when the game and the control-setup\n"
-           "program hand over to each other.  In the game the digit keys 1 to 9\n"
-           "above the letters play as the keypad's digits, for keyboards without one.\n";
+    return "Usage: " + std::string(program) + " [OPTION]...\n" + std::string(about) + "\n\n" + options_block();
 }
 
 std::string version_text(std::string_view program) {
@@ -136,11 +132,9 @@ Result<Options, ProgramEnd> take_command_line(std::string_view program, std::str
     const CommandLine line = parse_command_line(argc, argv);
     switch (line.action) {
         case CommandLine::Action::help:
-            std::fputs(help_text(program, about).c_str(), stdout);
-            return ProgramEnd{0};
+            return answer(name, "the help", help_text(program, about));
         case CommandLine::Action::version:
-            std::fputs(version_text(program).c_str(), stdout);
-            return ProgramEnd{0};
+            return answer(name, "the version", version_text(program));
         case CommandLine::Action::error:
             std::fprintf(stderr, "%s: %s\nTry '%s --help' for the options.\n", name.c_str(), line.error.c_str(),
                          name.c_str());

@@ -12,8 +12,8 @@ namespace shell {
 
 void control_setup_handoff() {
     // The current directory's first: the control-setup program belongs
-    // beside the settings files it writes (then the installed one:
-    // platform::program_places).
+    // beside the settings files it writes; then the one beside the game's
+    // executable, then the installed one (platform::program_places).
     platform::run_program(platform::CONTROL_SETUP.name);
 }
 

@@ -30,7 +30,8 @@ void menu_up();        // grey Up arrow
 void menu_activate();  // Enter, or a press on the framed item; never returns
 
 // Ends this program and starts the control-setup program: the current
-// directory's, else the one installed beside the game.
+// directory's, else the one beside the game's executable, else the one
+// installed with it (platform::program_places).
 [[noreturn]] void control_setup_handoff();
 
 // The title screen with its four menu items and item 1 framed; leaves the

@@ -6,7 +6,8 @@
 #   run_scenario.sh SCENARIO
 #
 # With E2E_WINDOW_MANAGER=openbox the X screen has that window manager; by
-# default it has none.
+# default it has none.  With E2E_X_RESETS=1 it resets whenever its last client
+# goes (tests/e2e/x_session.sh).
 #
 # Needs KRUXOLA_BIN (the game), HEADLESS_DUMP and E2E_TOOL (the helpers built
 # beside the tests) in the environment.  A game that is not a program of this
@@ -139,6 +140,11 @@ if [ -n "${w:-}" ] && [ -n "${h:-}" ]; then
 fi
 start_xvfb "$width" "$height"
 [ -z "${E2E_WINDOW_MANAGER:-}" ] || start_window_manager "$E2E_WINDOW_MANAGER"
+# "numlock on": X's Num Lock on before the game starts, pressed where no
+# window of the game can hear it.
+if grep -qE '^[[:space:]]*numlock[[:space:]]+on' "$scenario"; then
+    xdotool key Num_Lock || fail "cannot switch X's Num Lock on"
+fi
 
 # The window covers the screen, or after an odd number of Alt+Enter is a
 # window of a whole multiple of 640 x 480.  In it the picture is scaled by

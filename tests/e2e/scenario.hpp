@@ -14,6 +14,12 @@
 //                        both sides play the same one-player game.  Without
 //                        faketime the scenario is skipped
 //   record NAME K TEXT   TEXT at the start of 128-byte record K of file NAME
+//   numlock on           the system's Num Lock is on when the program starts,
+//                        though the player pressed no key in it (X: Num Lock
+//                        pressed on the bare screen before the start; the
+//                        page and the headless host: nothing, no key event
+//                        tells them of it); Wine, for one, then makes a
+//                        press of its own
 //   program NAME         an executable NAME that notes where it was started
 //                        (in "handed-over.txt") and ends with status 0
 //   controls             the real control-setup program, linked into the
@@ -40,7 +46,7 @@
 //   tones none           no tone at all, on either side (the recording is
 //                        read once it runs on past the last step)
 //
-// Set-up directives (screen, audio, clock, record, program, controls) come
+// Set-up directives (screen, audio, clock, numlock, record, program, controls) come
 // before the first step.  Every step is followed by a comparison of the
 // screen, while the window exists.
 // In TEXT, \xHH stands for the byte HH, \s for a blank and \\ for a
@@ -97,7 +103,7 @@ struct Scenario {
 
 inline bool is_setup(const std::string& verb) {
     return verb == "record" || verb == "program" || verb == "screen" || verb == "audio" || verb == "controls" ||
-           verb == "clock" || verb == "folder";
+           verb == "clock" || verb == "folder" || verb == "numlock";
 }
 inline bool is_step(const std::string& verb) { return script::is_step_verb(verb); }
 inline bool is_check(const std::string& verb) { return verb == "exit" || verb == "handover" || verb == "tones"; }
@@ -134,6 +140,8 @@ inline Scenario read_scenario(std::istream& in, const std::string& path) {
             if (!scenario.steps.empty()) throw std::runtime_error(where + d.verb + " after the first step");
             if (d.verb == "clock" && (d.args.size() != 2 || d.args[0] != "frozen" || parse_time_of_day(d.args[1]) < 0))
                 throw std::runtime_error(where + "clock takes \"frozen HH:MM:SS\"");
+            if (d.verb == "numlock" && (d.args.size() != 1 || d.args[0] != "on"))
+                throw std::runtime_error(where + "numlock takes \"on\"");
             scenario.setup.push_back(d);
         } else if (is_step(d.verb)) {
             if (!scenario.checks.empty()) throw std::runtime_error(where + d.verb + " after a final check");

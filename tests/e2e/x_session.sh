@@ -5,7 +5,10 @@
 # The caller sets work (a scratch folder).  Then:
 #   start_xvfb W H          starts Xvfb on a free display and exports DISPLAY
 #                           (skip_or_fail when Xvfb, xdotool or xwd is missing
-#                           or Xvfb cannot start)
+#                           or Xvfb cannot start); with E2E_X_RESETS=1 in the
+#                           environment the server resets whenever its last
+#                           client goes, as a bare X server does (the game's
+#                           exec at a hand-over then finds it resetting)
 #   start_window_manager NAME
 #                           runs that window manager on the screen, until it
 #                           has taken it (asks E2E_TOOL)
@@ -20,6 +23,15 @@
 #   wait_for_screen PGM     until the window shows that headless screen, the
 #                           picture centred in it at the largest whole factor
 #   window_geometry         prints "W H X Y" of the KRUXOLA window, if any
+#   screen_row N            prints the text of screen row N as shown now,
+#                           without the cells that hold no character and the
+#                           blanks round it (asks E2E_TOOL)
+#   wait_for_row N TEXT     until screen row N shows TEXT somewhere; whatever
+#                           runs the picture (a hand-over under Wine starts
+#                           another process), the screen tells
+#   press_keys KEY...       presses and releases each key, a little apart
+#   headless_title          prints the name of a PGM file of the title screen
+#                           as the headless host draws it (asks HEADLESS_DUMP)
 
 # shellcheck disable=SC2154 # work: the caller's scratch folder
 # shellcheck source=../support/test_lib.sh
@@ -52,7 +64,9 @@ start_xvfb() {
     local width="$1" height="$2" deadline
     need_tools Xvfb xdotool xwd
     rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp -noreset -br \
+    local keep=(-noreset)
+    [ "${E2E_X_RESETS:-}" = 1 ] && keep=()
+    Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp "${keep[@]}" -br \
         3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     deadline=$(($(now_ms) + X_START_TIMEOUT * 1000))
@@ -135,4 +149,33 @@ wait_for_screen() {
         [ "$(now_ms)" -gt "$deadline" ] && fail "the screen is not $(basename "$expected"): $(cat "$work/compare.txt")"
         sleep 0.05
     done
+}
+
+screen_row() {
+    xwd -root -silent >"$work/row.xwd" 2>/dev/null && "$E2E_TOOL" text "$work/row.xwd" "$1" | tr -d '?' |
+        sed 's/^ *//; s/ *$//'
+}
+
+wait_for_row() {
+    local n="$1" text="$2" deadline
+    deadline=$(($(now_ms) + X_TIMEOUT * 1000))
+    until screen_row "$n" | grep -qF -- "$text"; do
+        [ "$(now_ms)" -gt "$deadline" ] && fail "screen row $n shows '$(screen_row "$n")', not '$text'"
+        sleep 0.1
+    done
+}
+
+press_keys() {
+    local key
+    for key in "$@"; do
+        xdotool key "$key"
+        sleep 0.2
+    done
+}
+
+headless_title() {
+    printf '# the title\n' >"$work/title.e2e"
+    mkdir -p "$work/title"
+    "$HEADLESS_DUMP" "$work/title.e2e" "$work/title" >/dev/null || fail "the title does not hold headless"
+    echo "$work/title/step-000.pgm"
 }

@@ -45,11 +45,7 @@ if "${as_player[@]}" touch "$here/probe" 2>/dev/null; then
     fail "the player may write in $here: the test would prove nothing"
 fi
 
-# The title screen as the headless host draws it.
-printf '# the title\n' >"$work/title.e2e"
-mkdir -p "$work/expected"
-"$HEADLESS_DUMP" "$work/title.e2e" "$work/expected" >/dev/null || fail "the title does not hold headless"
-title="$work/expected/step-000.pgm"
+title="$(headless_title)" || exit 1
 
 start_xvfb 640 480
 
@@ -58,30 +54,6 @@ start_game() {
         >"$work/out" 2>"$work/err" &
     program_pid=$!
     wait_for_window 640 480
-}
-
-# The text of screen row N as it is shown now, without the cells that are
-# no character.
-row_text() {
-    xwd -root -silent >"$work/shot.xwd" 2>/dev/null && "$E2E_TOOL" text "$work/shot.xwd" "$1" | tr -d '?' |
-        sed 's/^ *//; s/ *$//'
-}
-
-# Waits until row N shows TEXT somewhere.
-wait_for_row() {
-    local n="$1" text="$2" deadline=$(($(now_ms) + X_TIMEOUT * 1000))
-    until row_text "$n" | grep -qF -- "$text"; do
-        [ "$(now_ms)" -gt "$deadline" ] && fail "row $n shows '$(row_text "$n")', not '$text'"
-        sleep 0.1
-    done
-}
-
-press() {
-    local key
-    for key in "$@"; do
-        xdotool key "$key"
-        sleep 0.2
-    done
 }
 
 # The notice, on the screen before the title and once on standard error.
@@ -111,16 +83,16 @@ end_game() {
 # 1. The first start: the notice, then the title at a key.
 start_game
 expect_notice
-press space
+press_keys space
 wait_for_screen "$title"
 [ -d "$play" ] || fail "no play folder $play"
 
 # 2. CONTROL SETUP, the control to the mouse, SAVE AND PLAY: the game comes
 # back, in the play folder, with no notice.
-press Down Down Return
+press_keys Down Down Return
 wait_for_program "$CONTROLS_BIN"
 wait_for_row 7 "KEYPAD"
-press Right Up Up Return
+press_keys Right Up Up Return
 wait_for_program "$KRUXOLA_BIN"
 wait_for_screen "$title"
 [ "$(head -c 1 "$play/data.DAT" 2>/dev/null)" = 2 ] || fail "the mouse setting is not in $play/data.DAT"
@@ -133,12 +105,12 @@ log "ok   the notice before the title; saved in the play folder; the game came b
 # settings are found.
 start_game
 expect_notice
-press space
+press_keys space
 wait_for_screen "$title"
-press Down Down Return
+press_keys Down Down Return
 wait_for_program "$CONTROLS_BIN"
 wait_for_row 7 "MOUSE"
-press Escape
+press_keys Escape
 wait_for_program "$KRUXOLA_BIN"
 wait_for_screen "$title"
 end_game

@@ -2,7 +2,7 @@
 # What `cmake --install` puts in place, and whether the desktop would take
 # it: the file list, the icons at their sizes, the menu entry and the
 # AppStream metainfo through their validators, the manual page rendered by
-# man without a warning.
+# man without a warning and its options as --help has them.
 #
 #   metadata.sh BUILD_DIR
 #
@@ -90,6 +90,14 @@ if [ -f "$page" ]; then
         grep -qF -- "$word" "$work/man.txt" || fail_case "the manual page does not mention $word"
     done
     grep -q "KRUXOLA $KRUXOLA_VERSION" "$work/man.txt" || fail_case "the manual page does not carry the version"
+    # Its options say what --help says, word for word (the build makes both
+    # from one text): the same words in the same order, whatever the line
+    # breaks, capitals and full stops.
+    words() { tr -s '[:space:]' '\n' | tr -d '.' | tr '[:upper:]' '[:lower:]'; }
+    "$root/usr/bin/kruxola" --help | sed '1,/^$/d' | words >"$work/help.words"
+    sed -n '/^OPTIONS$/,/^FILES$/p' "$work/man.txt" | sed '1d;$d' | words >"$work/man.words"
+    diff "$work/help.words" "$work/man.words" >"$work/options.diff" ||
+        fail_case "the manual page's options differ from --help:$(printf '\n')$(cat "$work/options.diff")"
 fi
 
 end_cases "ok: $(wc -l <"$work/installed") files installed and validated"

@@ -4,7 +4,7 @@
 //   node page_tests.js play_again       the page says the program ended, and starts it again
 //   node page_tests.js keys             the game's keys do not scroll or navigate, the browser's stay its own;
 //                                       no context menu over the picture
-//   node page_tests.js resize           every window size shows the picture by a whole factor, crisp, centred
+//   node page_tests.js resize           every window size shows the largest picture that fits beside the controls
 //   node page_tests.js storage_blocked  blocked storage: said once, and the game plays on empty files
 //   node page_tests.js idle             a waiting program is not woken, and draws nothing
 //   node page_tests.js locks            Num Lock and Caps Lock are the program's own
@@ -164,56 +164,97 @@ async function keys(browser, url) {
   await context.close();
 }
 
+// Every window gets the largest picture the page's controls leave room for:
+// a whole factor of device pixels, exact to the device pixel and centred in
+// its room; where no whole factor does (a phone), the largest size that
+// fits, still without a blended pixel.
 async function resize(browser, url) {
   const {page} = await b.openPage(browser, url, {width: 640, height: 480});
   const indices = await b.canvasIndices(page);
-  const CASES = [  // viewport (the picture's area, the bar below it comes on top) and device pixel ratio
-    {width: 640, height: 480, dpr: 1, scale: 1},
-    {width: 1279, height: 959, dpr: 1, scale: 1},
-    {width: 1280, height: 960, dpr: 1, scale: 2},
-    {width: 2000, height: 1000, dpr: 1, scale: 2},
+  const CASES = [  // the whole window in CSS pixels, its device pixel ratio, the picture expected
+    {width: 640, height: 480 + b.BAR_HEIGHT, dpr: 1, scale: 1, layout: 'below'},
+    {width: 1279, height: 959 + b.BAR_HEIGHT, dpr: 1, scale: 1},
+    {width: 1280, height: 960 + b.BAR_HEIGHT, dpr: 1, scale: 2, layout: 'below'},
+    {width: 1920, height: 969, dpr: 1, scale: 2, layout: 'beside'},  // a maximised window on a 1080p screen
     {width: 1000, height: 1500, dpr: 1, scale: 1},
-    {width: 960, height: 720, dpr: 2, scale: 3},  // 1920 x 1440 device pixels
-    {width: 700, height: 500, dpr: 1.5, scale: 1},
-    {width: 1100, height: 800, dpr: 1.25, scale: 2},
+    {width: 960, height: 720 + b.BAR_HEIGHT, dpr: 2, scale: 3},  // 1920 x 1440 device pixels
+    {width: 700, height: 500 + b.BAR_HEIGHT, dpr: 1.5, scale: 1},
+    {width: 1100, height: 800 + b.BAR_HEIGHT, dpr: 1.25, scale: 2},
+    {width: 1536, height: 776, dpr: 1.25, scale: 2},  // the 1080p window at 125 % zoom
+    // and at 300 %: factor 1 would fill a third of the window, factor 2 does
+    // not fit beside the controls (three times their size too)
+    {width: 640, height: 323, dpr: 3, scale: 'fit'},
+    {width: 600, height: 450, dpr: 1, scale: 'fit'},  // not even factor 1 fits
+    {width: 390, height: 844, dpr: 3, scale: 'fit', wholeWidth: true},  // a phone upright
   ];
   for (const c of CASES) {
+    const what = `${c.width} x ${c.height} at ${c.dpr}`;
     if (c.dpr !== 1 && !page.supportsDeviceScale) {
-      console.log(`${c.width} x ${c.height} at ${c.dpr}: not in ${b.ENGINE}, whose driver cannot set the device scale`);
+      console.log(`${what}: not in ${b.ENGINE}, whose driver cannot set the device scale`);
       continue;
     }
-    await page.setViewport({width: c.width, height: c.height + b.BAR_HEIGHT, deviceScaleFactor: c.dpr});
+    await page.setViewport({width: c.width, height: c.height, deviceScaleFactor: c.dpr});
     await b.sleep(200);
     const shot = await page.screenshot();
-    const stageW = Math.floor(c.width * c.dpr), stageH = Math.floor(c.height * c.dpr);
-    const k = c.scale;
-    check(Math.floor(Math.min(stageW / 640, stageH / 480)) === k || (k === 1 && stageW < 1280), 'bad case');
-    // Centred to within the step of CSS pixels that fall on whole device pixels.
     const r = await page.evaluate(() => {
-      const b = document.getElementById('screen').getBoundingClientRect();
-      return {left: b.left, top: b.top};
+      const box = (id) => {
+        const e = document.getElementById(id).getBoundingClientRect();
+        return {left: e.left, top: e.top, right: e.right, bottom: e.bottom, width: e.width, height: e.height};
+      };
+      const canvas = document.getElementById('screen');
+      return {picture: box('screen'), stage: box('stage'), controls: box('controls'), layout: canvas.dataset.layout};
     });
-    const left = Math.round(r.left * c.dpr), top = Math.round(r.top * c.dpr);
-    const slack = 2 * c.dpr * 4;
-    check(Math.abs(left - (stageW - 640 * k) / 2) <= slack && Math.abs(top - (stageH - 480 * k) / 2) <= slack,
-          `${c.width} x ${c.height} at ${c.dpr}: the picture at (${left}, ${top}) is not centred`);
-    const what = `${c.width} x ${c.height} at ${c.dpr}`;
+    const px = (v) => Math.round(v * c.dpr);
+    const pic = {left: px(r.picture.left), top: px(r.picture.top), width: px(r.picture.width), height: px(r.picture.height)};
+    // The picture inside the window and clear of the controls.
+    check(r.picture.left >= -1e-6 && r.picture.top >= -1e-6 && r.picture.right <= c.width + 1e-6 &&
+          r.picture.bottom <= c.height + 1e-6, `${what}: the picture ${JSON.stringify(r.picture)} leaves the window`);
+    const overlap = Math.min(r.picture.right, r.controls.right) - Math.max(r.picture.left, r.controls.left) > 0.5 &&
+                    Math.min(r.picture.bottom, r.controls.bottom) - Math.max(r.picture.top, r.controls.top) > 0.5;
+    check(!overlap, `${what}: the picture ${JSON.stringify(r.picture)} lies under the controls ${JSON.stringify(r.controls)}`);
+    if (c.layout) check(r.layout === c.layout, `${what}: the controls are ${r.layout} the picture, not ${c.layout}`);
+    const whole = c.scale !== 'fit';
+    if (whole) {
+      check(pic.width === 640 * c.scale && pic.height === 480 * c.scale,
+            `${what}: the picture is ${pic.width} x ${pic.height} device pixels, not scaled by ${c.scale}`);
+      // Centred in its room to within the step of CSS pixels that fall on whole device pixels.
+      const slack = 2 * c.dpr * 4;
+      const room = {left: px(r.stage.left), top: px(r.stage.top), width: px(r.stage.width), height: px(r.stage.height)};
+      check(Math.abs(pic.left - room.left - (room.width - pic.width) / 2) <= slack &&
+            Math.abs(pic.top - room.top - (room.height - pic.height) / 2) <= slack,
+            `${what}: the picture at (${pic.left}, ${pic.top}) is not centred in ${JSON.stringify(room)}`);
+    } else {
+      // The largest that fits: one side fills its room.
+      const fillsWidth = Math.abs(r.picture.width - r.stage.width) <= 1;
+      const fillsHeight = Math.abs(r.picture.height - r.stage.height) <= 1;
+      check(fillsWidth || fillsHeight, `${what}: the fitted picture ${JSON.stringify(r.picture)} fills no side of ${JSON.stringify(r.stage)}`);
+      if (c.wholeWidth) check(Math.abs(r.picture.width - c.width) <= 1, `${what}: the picture is ${r.picture.width} wide`);
+    }
+    // Every device pixel of the picture's room: the picture scaled (exactly,
+    // at a whole factor; at a fitted size, each pixel one of the picture's own
+    // colours, never a blend), black around it.
+    const colours = new Set(b.PALETTE.filter((rgb, i) => indices.includes(i)));
+    const room = {x0: px(r.stage.left), y0: px(r.stage.top), x1: px(r.stage.right), y1: px(r.stage.bottom)};
     let wrong = 0, first = null;
-    for (let y = 0; y < stageH; y++) {
-      for (let x = 0; x < stageW; x++) {
+    for (let y = room.y0; y < Math.min(room.y1, shot.height); y++) {
+      for (let x = room.x0; x < Math.min(room.x1, shot.width); x++) {
         const o = 4 * (y * shot.width + x);
         const rgb = (shot.rgba[o] << 16) | (shot.rgba[o + 1] << 8) | shot.rgba[o + 2];
-        const sx = Math.floor((x - left) / k), sy = Math.floor((y - top) / k);
-        const inside = x >= left && y >= top && sx < 640 && sy < 480;
-        const want = inside ? b.PALETTE[indices[sy * 640 + sx]] : 0;
-        if (rgb !== want) {
+        const inside = x >= pic.left && y >= pic.top && x < pic.left + pic.width && y < pic.top + pic.height;
+        let ok;
+        if (!inside) ok = rgb === 0;
+        else if (whole) ok = rgb === b.PALETTE[indices[Math.floor((y - pic.top) / c.scale) * 640 + Math.floor((x - pic.left) / c.scale)]];
+        else ok = colours.has(rgb);
+        if (!ok) {
           wrong++;
-          if (first === null) first = `(${x}, ${y}) is ${rgb.toString(16)}, not ${want.toString(16)}`;
+          if (first === null) first = `(${x}, ${y}) is ${rgb.toString(16)}`;
         }
       }
     }
-    check(wrong === 0, `${what}: ${wrong} device pixels are not the picture scaled by ${k} and centred; ${first}`);
-    console.log(`${what}: scaled by ${k}, every device pixel exact`);
+    check(wrong === 0, `${what}: ${wrong} device pixels are not the picture ${whole ? 'scaled by ' + c.scale : 'fitted'}, ` +
+                       `black around it; ${first}`);
+    console.log(`${what}: ${whole ? 'scaled by ' + c.scale : `fitted, ${r.picture.width} x ${r.picture.height} CSS pixels`}, ` +
+                `controls ${r.layout}, every device pixel right`);
   }
 }
 

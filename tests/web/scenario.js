@@ -43,7 +43,9 @@ function unescape(text) {
 
 function readScenario(file) {
   const scenario = {setup: [], steps: [], checks: []};
-  const SETUP = ['record', 'program', 'screen', 'audio', 'controls', 'clock'];
+  // (numlock: a browser sends no key event for the system's lock states, so
+  // the page has nothing to do for it.)
+  const SETUP = ['record', 'program', 'screen', 'audio', 'controls', 'clock', 'numlock'];
   const STEPS = ['key', 'move', 'click', 'press', 'release', 'wait', 'close', 'signal', 'write', 'remove'];
   fs.readFileSync(file, 'utf8').split('\n').forEach((line, i) => {
     const text = line.replace(/#.*/, '').trim();

@@ -10,12 +10,14 @@
 # The zip is unpacked into a folder of its own, as a player would; the game
 # runs in the scenario's folder and finds controls.exe there.  With
 # WINE_SCENARIO_PREFIX the run uses that Wine prefix (the caller makes it,
-# and looks into it afterwards) instead of one of its own.
+# and looks into it afterwards) instead of one of its own.  The X screen has
+# openbox as its window manager (E2E_WINDOW_MANAGER names another, or none
+# when empty).
 set -uo pipefail
 # shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-need_tools wine wineserver unzip Xvfb xdotool xwd
+need_tools wine wineserver unzip Xvfb xdotool xwd pgrep
 zip="$(zip_file)" || exit 1
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/kruxola-wine-XXXXXX")"
@@ -35,15 +37,15 @@ grep -qE '^[[:space:]]*controls([[:space:]]|$)' "$1" || rm "$work/zip/controls.e
 # The two programs of this run, and only they: every process of this
 # prefix is ours, and the others (Wine's own services) are not the game.
 # Looked for during a second: in a hand-over the old program may be gone
-# before the new one shows its name.
+# before the new one shows its name.  The candidates come from one pgrep
+# (any argument: a program Wine has just started is still named after Wine's
+# loader, with the .exe after it); reading every process of the machine on
+# each look would take seconds on a busy one.
 wine_programs_running() {
     local pid
     for _ in 1 2 3 4 5 6 7 8 9 10; do
-        for pid in /proc/[0-9]*; do
-            { tr '\0' '\n' <"$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX"; } 2>/dev/null || continue
-            # Any argument: a program Wine has just started is still named after
-            # Wine's loader, with the .exe after it.
-            { tr '\0' '\n' <"$pid/cmdline" | grep -qiE '(kruxola|controls)\.exe$'; } 2>/dev/null && return 0
+        for pid in $(pgrep -if '(kruxola|controls)\.exe( |$)'); do
+            { tr '\0' '\n' <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX"; } 2>/dev/null && return 0
         done
         sleep 0.1
     done
@@ -52,5 +54,6 @@ wine_programs_running() {
 export -f wine_programs_running
 
 KRUXOLA_BIN="$work/zip/kruxola.exe" CONTROLS_BIN="$work/zip/controls.exe" E2E_LAUNCHER=wine \
+    E2E_WINDOW_MANAGER="${E2E_WINDOW_MANAGER-openbox}" \
     E2E_HEADLESS_CONTROLS="${NATIVE_CONTROLS_BIN:-}" E2E_RUNNING=wine_programs_running E2E_STOP="wineserver -k" E2E_SCREEN_TIMEOUT="${E2E_SCREEN_TIMEOUT:-30}" \
     bash "$root/tests/e2e/run_scenario.sh" "$1"

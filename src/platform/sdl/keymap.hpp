@@ -26,6 +26,12 @@ constexpr std::uint8_t pc_modifiers(std::uint16_t sdl_mod) {
                                   (sdl_mod & KMOD_CTRL) != 0, (sdl_mod & KMOD_ALT) != 0);
 }
 
+// The keys whose presses toggle the keyboard's lock states.
+constexpr bool is_lock_key(SDL_Scancode scancode) {
+    return scancode == SDL_SCANCODE_NUMLOCKCLEAR || scancode == SDL_SCANCODE_CAPSLOCK ||
+           scancode == SDL_SCANCODE_SCROLLLOCK;
+}
+
 // Alt+Enter switches between full screen and a window; the host keeps it
 // for itself.
 constexpr bool is_window_toggle(SDL_Scancode scancode, std::uint16_t sdl_mod) {

@@ -1,6 +1,15 @@
 #include "platform/sdl/sdl_host.hpp"
 
 #include <SDL.h>
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 #if defined(__linux__)
 #include <dlfcn.h>
 #include <glob.h>
@@ -97,13 +106,22 @@ void quieten_alsa() {
 void quieten_alsa() {}
 #endif
 
+SDL_Rect usable_bounds(int display) {
+    SDL_Rect usable{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
+    return usable;
+}
+
 // The largest whole multiple of the picture that fits the usable part of
 // the display, leaving room for a title bar.
 int largest_window_factor(int display) {
-    SDL_Rect usable{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
-    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
+    const SDL_Rect usable = usable_bounds(display);
     return std::max(1, std::min(usable.w / SCREEN_WIDTH, (usable.h - WINDOW_DECORATION_ALLOWANCE) / SCREEN_HEIGHT));
 }
+
+// The largest whole factor of the picture in an area of that size; 0 where
+// not even the picture's own size fits.
+int whole_factor(int width, int height) { return std::min(width / SCREEN_WIDTH, height / SCREEN_HEIGHT); }
 
 // The palette as the texture's pixels (0x00RRGGBB).
 std::array<std::uint32_t, 16> xrgb_palette() {
@@ -153,7 +171,7 @@ std::string why_no_display(int tries, long long tried_for_ms) {
     const char* x11 = std::getenv("DISPLAY");
     const std::string wayland = environment("WAYLAND_DISPLAY");
     const std::string attempts =
-        " (" + std::to_string(tries) + " tries in " + std::to_string(tried_for_ms) + " ms; " + sdl_said + ")";
+        " (" + std::to_string(tries) + (tries == 1 ? " try in " : " tries in ") + std::to_string(tried_for_ms) + " ms; " + sdl_said + ")";
     if (x11 != nullptr && *x11 != '\0') {
         std::string reason = std::string("the X display \"") + x11 + "\" cannot be reached";
         const std::string problem = x_server_problem(x11);
@@ -192,6 +210,11 @@ SdlHost::SdlHost(DisplayMode mode) : mode_(mode) {
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     }
     SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "nearest", SDL_HINT_DEFAULT);
+#if defined(_WIN32)
+    // The programs' manifest declares them per-monitor DPI aware (v2), so
+    // that a scaled display does not blur the picture; SDL is told the same.
+    SDL_SetHintWithPriority(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2", SDL_HINT_DEFAULT);
+#endif
     // Video (with its events) only: the joystick, game controller and
     // sensor subsystems would make every event wait poll, and sound is
     // started for a tone and stopped after it.
@@ -238,12 +261,18 @@ SdlHost::SdlHost(DisplayMode mode) : mode_(mode) {
                            " shows no window: the game needs a display to show its picture on"};
     }
     sdl_running_ = true;
+#if defined(_WIN32)
+    SDL_SetWindowsMessageHook(&SdlHost::note_key_message, &lock_presses_);
+#endif
 
     // Hidden until it is placed and can be drawn in: a renderer made for a
     // shown window may have to build the window again.
     SDL_Rect display{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
     SDL_GetDisplayBounds(0, &display);
-    window_ = SDL_CreateWindow(WINDOW_TITLE, display.x, display.y, display.w, display.h, SDL_WINDOW_HIDDEN);
+    // Resizable: a window the player makes larger, or maximises, shows the
+    // picture larger, as full screen does.
+    window_ = SDL_CreateWindow(WINDOW_TITLE, display.x, display.y, display.w, display.h,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) {
         const std::string reason = sdl_error("cannot open a window");
         shutdown();
@@ -277,9 +306,13 @@ SdlHost::SdlHost(DisplayMode mode) : mode_(mode) {
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     frame_kept_ = renderer_name() == "software";
     // The picture keeps its shape and its pixels stay square blocks of
-    // whole screen pixels, centred on black.
+    // whole screen pixels, centred on black, whatever the size of the
+    // window or display (fit_picture); SDL maps the mouse into it.
     SDL_RenderSetLogicalSize(renderer_, SCREEN_WIDTH, SCREEN_HEIGHT);
     SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+    SDL_Rect bounds{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds);
+    small_display_ = bounds.w < SCREEN_WIDTH || bounds.h < SCREEN_HEIGHT;
 
     // The mouse driver starts with its pointer hidden.
     SDL_ShowCursor(SDL_DISABLE);
@@ -298,7 +331,25 @@ SdlHost::SdlHost(DisplayMode mode) : mode_(mode) {
     SDL_RenderPresent(renderer_);
 }
 
-SdlHost::~SdlHost() { shutdown(); }
+SdlHost::~SdlHost() {
+    shutdown();
+#if defined(_WIN32)
+    SDL_SetWindowsMessageHook(nullptr, nullptr);
+#endif
+}
+
+#if defined(_WIN32)
+// Called by SDL for every message it takes from the queue, before handling
+// it: GetMessageTime() is that message's time.
+void SdlHost::note_key_message(void* lock_presses, void*, unsigned int message, Uint64 w_param, Sint64) {
+    const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+    if (!down && message != WM_KEYUP && message != WM_SYSKEYUP) return;
+    const auto key = static_cast<unsigned>(w_param);
+    const bool lock = key == VK_NUMLOCK || key == VK_CAPITAL || key == VK_SCROLL;
+    static_cast<LockPresses*>(lock_presses)
+        ->message(KeyMessage{key, down, lock, static_cast<std::uint32_t>(GetMessageTime())});
+}
+#endif
 
 Millis SdlHost::now() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
@@ -346,6 +397,9 @@ bool SdlHost::take(const SDL_Event& event) {
             }
             const auto key = pc_key(keysym.scancode);
             if (!key) return false;
+            // A lock press the system made to bring its lock state in line
+            // is none of the player's (lock_presses.hpp).
+            if (is_lock_key(keysym.scancode) && !lock_presses_.players_press()) return false;
             // The modifiers of this very event: the keyboard state may
             // already have moved on by the time a queue of events is taken.
             key_arrival(KeyPress{key->scan_code, key->extended, pc_modifiers(keysym.mod)});
@@ -443,7 +497,8 @@ void SdlHost::present() {
     }
     if (!repaint_) return;
     repaint_ = false;
-    if (frame_kept_ && !border_stale_ && first <= last) {
+    if (border_stale_) fit_picture();
+    if (frame_kept_ && !border_stale_ && !shrunk_ && first <= last) {
         present_rows(first, last);
         return;
     }
@@ -459,6 +514,19 @@ void SdlHost::present() {
     SDL_RenderPresent(renderer_);
 }
 
+void SdlHost::fit_picture() {
+    int width = 0;
+    int height = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return;
+    // Smaller than the picture: all of it, shrunk to fit and smoothed so
+    // that no line of it drops out, rather than its middle alone.
+    const bool shrink = whole_factor(width, height) == 0;
+    if (shrink == shrunk_) return;
+    shrunk_ = shrink;
+    SDL_RenderSetIntegerScale(renderer_, shrink ? SDL_FALSE : SDL_TRUE);
+    SDL_SetTextureScaleMode(texture_, shrink ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+}
+
 // Where the renderer draws into the window's own image, only the rows that
 // changed are copied into it and sent to the display server, instead of the
 // whole window: a menu move is a tenth of the picture.
@@ -469,7 +537,7 @@ void SdlHost::present_rows(int first, int last) {
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
-    const int factor = std::max(1, std::min(width / SCREEN_WIDTH, height / SCREEN_HEIGHT));
+    const int factor = std::max(1, whole_factor(width, height));
     const int top = (height - SCREEN_HEIGHT * factor) / 2;
     // A picture row more on either side, for SDL's own rounding of where
     // the picture lies.
@@ -491,7 +559,16 @@ void SdlHost::place_window() {
         // Once chosen the factor stays, and goes along at a hand-over.
         if (mode_.window_scale == 0) mode_.window_scale = largest_window_factor(display);
         const int factor = mode_.window_scale;
-        SDL_SetWindowSize(window_, SCREEN_WIDTH * factor, SCREEN_HEIGHT * factor);
+        int width = SCREEN_WIDTH * factor;
+        int height = SCREEN_HEIGHT * factor;
+        // A display smaller than the picture: the window takes what there is,
+        // in the picture's shape.
+        const SDL_Rect usable = usable_bounds(display);
+        if (usable.w < SCREEN_WIDTH || usable.h < SCREEN_HEIGHT) {
+            width = std::min(usable.w, usable.h * SCREEN_WIDTH / SCREEN_HEIGHT);
+            height = width * SCREEN_HEIGHT / SCREEN_WIDTH;
+        }
+        SDL_SetWindowSize(window_, width, height);
         SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
     };
     if (mode_.fullscreen && !no_window_manager_) {
@@ -637,8 +714,17 @@ Error SdlHost::exec_program(const std::string& path) {
     // The program named, with no shell in between; returns only when it
     // could not be started, with the reason.  The display mode in
     // force goes along, so that the other program shows the picture as this
-    // one did, whatever Alt+Enter made of it.
-    return os::exec(path, display_arguments(mode_));
+    // one did, whatever Alt+Enter made of it.  A window the player resized
+    // passes on the factor its picture has now: the next window shows the
+    // picture at the same size.
+    DisplayMode passed = mode_;
+    if (!mode_.fullscreen && window_ != nullptr) {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(window_, &width, &height);
+        passed.window_scale = std::clamp(whole_factor(width, height), 1, MAX_WINDOW_SCALE);
+    }
+    return os::exec(path, display_arguments(passed));
 }
 
 }  // namespace platform::sdl

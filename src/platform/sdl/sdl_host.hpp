@@ -12,6 +12,7 @@
 #include "platform/options.hpp"
 #include "platform/runner.hpp"
 #include "platform/screen.hpp"
+#include "platform/sdl/lock_presses.hpp"
 #include "platform/sdl/square_tone.hpp"
 
 struct SDL_Window;
@@ -51,6 +52,9 @@ public:
     // The display mode in force now (Alt+Enter changes it).
     DisplayMode display_mode() const;
 
+    // The display is smaller than the picture, which is shown shrunk.
+    bool display_too_small() const { return small_display_; }
+
     // Which SDL renderer draws the window ("opengl", "software", ...).
     std::string renderer_name() const;
 
@@ -70,11 +74,19 @@ private:
     void close_audio();
 
     void place_window();
+    // Sets the scaling for the window's present size.
+    void fit_picture();
     void present_rows(int first, int last);
 
     // Hands one SDL event to the platform; true when it was input the
     // program may be waiting for (a key press, a mouse move or button).
     bool take(const SDL_Event& event);
+#if defined(_WIN32)
+    // SDL's hook for the Windows messages: the key messages' times.
+    static void note_key_message(void* lock_presses, void* window, unsigned int message, std::uint64_t w_param,
+                                 std::int64_t l_param);
+#endif
+    LockPresses lock_presses_;
     // Takes the events already queued, up to and including the next button
     // press, and tells whether any was input.  Stopping at a press lets the
     // program look at the buttons while that button is still down: a quick
@@ -103,6 +115,8 @@ private:
     bool server_cleans_up_ = false;
     bool repaint_ = true;  // the window lost its picture (exposed, resized, toggled)
     bool border_stale_ = true;  // the window changed: its border is to be cleared
+    bool shrunk_ = false;       // the window is smaller than the picture, which is shrunk to fit
+    bool small_display_ = false;  // the display itself is smaller than the picture
     bool frame_kept_ = false;   // the renderer draws into the window's own image, kept between presents
     // The picture last put into the texture, to find the rows that changed.
     std::array<std::uint8_t, SCREEN_WIDTH * SCREEN_HEIGHT> shown_{};
