@@ -53,8 +53,19 @@ std::vector<std::string> game_places() {
 }
 
 std::string find_game() {
-    for (const std::string& place : game_places()) {
-        if (os::runnable(place)) return place;
+    const std::vector<std::string> places = game_places();
+    for (const std::string& place : places) {
+        if (!os::runnable(place)) continue;
+        // The current directory's game, the last resort, runs as the player
+        // only when it is the player's own (or root's) and nobody else's to
+        // change.
+        if (place == places.back()) {
+            if (const Error distrust = trusted_program(place)) {
+                print_error_line(PROGRAM_NAME, "not starting " + place + " of this folder: " + distrust.message);
+                continue;
+            }
+        }
+        return place;
     }
     return {};
 }

@@ -57,10 +57,31 @@ Error enter_play_folder() {
     const std::string folder =
         play_folder_path(xdg_data_home ? xdg_data_home->c_str() : nullptr, home ? home->c_str() : nullptr);
     if (folder.empty()) return {ENOENT, "no play folder: neither XDG_DATA_HOME nor HOME is set to an absolute path"};
+    // A home that is not there is a setting gone wrong (a service's
+    // HOME=/nonexistent, a removed account), not a place to make: the
+    // data home below it may be made, the home itself never.
+    if (!absolute(xdg_data_home ? xdg_data_home->c_str() : nullptr)) {
+        const Result<os::FileInfo> info = os::file_info(*home, true);
+        if (!info || info->type != os::FileType::directory) {
+            return {ENOENT, "no play folder: HOME (" + *home + ") is no folder that exists"};
+        }
+    }
 #endif
-    Error error = os::make_folders(folder);
-    if (!error) error = os::change_folder(folder);
-    if (error) return {error.code, "cannot use the play folder " + folder + ": " + error.message};
+    if (const Error error = os::make_folders(folder)) {
+        return {error.code, "cannot use the play folder " + folder + ": " + error.message};
+    }
+    // Another user's folder (a HOME left pointing elsewhere, as after sudo,
+    // or a link planted there) would have us play, save and start programs
+    // in a place that user controls.
+    const std::int64_t me = os::user_id();
+    const Result<os::FileInfo> info = os::file_info(folder, true);
+    if (me >= 0 && info && info->owner != me) {
+        return {EPERM, "will not use the play folder " + folder + ": it belongs to another user (" +
+                           std::to_string(info->owner) + "), not to this one (" + std::to_string(me) + ")"};
+    }
+    if (const Error error = os::change_folder(folder)) {
+        return {error.code, "cannot use the play folder " + folder + ": " + error.message};
+    }
     return {};
 }
 

@@ -220,8 +220,8 @@ double random_unit() {
 
 const std::string& own_folder() {
     if (!g.own_folder) {
-        const std::string path = os::executable_path();
-        g.own_folder = path.empty() ? std::string() : os::folder_of(path);
+        const os::Result<std::string> path = os::executable_path();
+        g.own_folder = path ? os::folder_of(*path) : std::string();
     }
     return *g.own_folder;
 }
@@ -276,19 +276,73 @@ void hand_over(std::string_view program, const std::string& path, std::string_vi
                           {"Cannot start " + std::string(shown) + ": " + why_not_started(failed.code)}};
 }
 
+namespace {
+
+bool owned_by_us_or_root(const os::FileInfo& info, std::int64_t me) { return info.owner == me || info.owner == 0; }
+
+// The current directory's program is the very file of another place (the
+// game was started in its own folder): it came with the game.
+bool came_with_the_game(const os::FileInfo& info, const std::vector<std::string>& places) {
+    return std::any_of(places.begin() + 1, places.end(), [&](const std::string& place) {
+        const os::Result<os::FileInfo> other = os::file_info(place, true);
+        return other && os::same_file(*other, info);
+    });
+}
+
+}  // namespace
+
+Error trusted_program(const std::string& path) {
+    const std::int64_t me = os::user_id();
+    if (me < 0) return {};
+    const os::Result<os::FileInfo> name = os::file_info(path, false);
+    if (!name) return name.error();
+    if (name->type == os::FileType::link && !owned_by_us_or_root(*name, me)) {
+        return {EPERM, "it is a link of another user"};
+    }
+    const os::Result<std::string> real = os::resolve_links(path);
+    if (!real) return real.error();
+    const os::Result<os::FileInfo> file = os::file_info(*real, true);
+    if (!file) return file.error();
+    if (!owned_by_us_or_root(*file, me)) return {EPERM, "it belongs to another user"};
+    if ((file->mode & 022) != 0) return {EPERM, "others may change it"};
+    // Whoever may change a folder on the way may put another program there.
+    for (std::string folder = os::folder_of(*real);; folder = os::folder_of(folder)) {
+        const os::Result<os::FileInfo> info = os::file_info(folder, true);
+        if (!info) return info.error();
+        if (!owned_by_us_or_root(*info, me)) return {EPERM, "its folder " + folder + " belongs to another user"};
+        if ((info->mode & 022) != 0 && (info->mode & 01000) == 0) {
+            return {EPERM, "others may change its folder " + folder};
+        }
+        if (os::folder_of(folder) == folder) break;
+    }
+    return {};
+}
+
 void run_program(std::string_view name) {
     const std::string file(name);
     const std::vector<std::string> places = program_places(name);
     std::string found;
     std::string unrunnable;  // the first file of that name that cannot be run
+    std::string passed_over;  // why the current directory's was not trusted
     for (const std::string& place : places) {
         const os::Result<os::FileInfo> info = os::file_info(place, true);
         if (!info || info->type != os::FileType::regular) continue;
+        if (place == places.front() && !came_with_the_game(*info, places)) {
+            if (const Error distrust = trusted_program(place)) {
+                print_error_line(GAME_PROGRAM, "not starting " + place + " of this folder: " + distrust.message +
+                                                   "; the one that came with the game instead");
+                passed_over = distrust.message;
+                continue;
+            }
+        }
         if (os::runnable(place)) {
             found = place;
             break;
         }
         if (unrunnable.empty()) unrunnable = place;
+    }
+    if (found.empty() && unrunnable.empty() && !passed_over.empty()) {
+        failure_report(GAME_PROGRAM, {"Cannot start " + file + ": " + passed_over});
     }
     if (found.empty() && unrunnable.empty()) failure_report(GAME_PROGRAM, {"File not found: " + file});
     // The current directory's program by its bare name, as the player

@@ -37,7 +37,10 @@ double random_unit();
 
 // Ends this program and starts the named program in its place: the first
 // of program_places (the current directory's, the one beside this
-// program's executable, the installed one).  A program that cannot be run gets the failure report.
+// program's executable, the installed one).  A program that cannot be run
+// gets the failure report.  The current directory's runs only when
+// trusted_program() says so; otherwise one line on standard error says why
+// it was passed over, and the next one runs.
 [[noreturn]] void run_program(std::string_view name);
 [[noreturn]] void end_program();
 
@@ -78,6 +81,16 @@ std::vector<std::string> wrap_lines(const std::vector<std::string>& lines, std::
 // Tests set it.
 const std::string& own_folder();
 void set_own_folder(std::string folder);
+
+// Whether a program found in the playing folder may run as this user.  It
+// would run with the player's rights (root's, for root), so it must be the
+// player's own or root's, as must the link that may lead to it and every
+// folder it lies in, and nobody else may change it: neither the file nor a
+// folder may be writable by group or others (a folder with the sticky bit,
+// as /tmp, lets nobody else replace another's file, and passes).  The
+// Error's message says why not, in a few words.  Systems without numeric
+// owners (Windows) trust every program.
+Error trusted_program(const std::string& path);
 
 // Where the game looks for the named program (controls.exe), in order: the
 // current directory, as it always did, then beside its own executable,

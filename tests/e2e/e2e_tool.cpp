@@ -20,6 +20,9 @@
 //   e2e_tool close-window TITLE
 //       Asks the window named TITLE to close, as its close button does
 //       (WM_DELETE_WINDOW); status 1 when there is no such window.
+//   e2e_tool maximize-window TITLE
+//       Asks the window manager to maximise the window named TITLE, as its
+//       maximise button does; status 1 when there is no such window.
 //   e2e_tool geometry TITLE
 //       Prints X Y WIDTH HEIGHT of the window named TITLE on the screen.
 //   e2e_tool window-manager
@@ -474,6 +477,32 @@ int close_window(const std::string& title) {
     return 0;
 }
 
+// Asks the window manager to maximise the window named TITLE, as its
+// maximise button does; status 1 when there is no such window.
+int maximize_window(const std::string& title) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) throw std::runtime_error("cannot open the X display");
+    const Window window = find_window(display, DefaultRootWindow(display), title);
+    if (window == 0) {
+        XCloseDisplay(display);
+        std::fprintf(stderr, "no window named %s\n", title.c_str());
+        return 1;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1;  // add
+    event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    event.xclient.data.l[2] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    event.xclient.data.l[3] = 1;  // from an application
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return 0;
+}
+
 // Where the window named TITLE lies on the screen, as X Y WIDTH HEIGHT;
 // status 1 when there is no such window.  (xdotool's own answer is off by
 // the frame under a window manager that puts the window into one.)
@@ -545,6 +574,7 @@ int main(int argc, char** argv) {
         }
         if (args.size() == 4 && args[0] == "tones") return tones(args[1], std::stoi(args[2]), args[3]);
         if (args.size() == 2 && args[0] == "close-window") return close_window(args[1]);
+        if (args.size() == 2 && args[0] == "maximize-window") return maximize_window(args[1]);
         if (args.size() == 1 && args[0] == "window-manager") return window_manager();
         if (args.size() == 2 && args[0] == "geometry") return geometry(args[1]);
         if (args.size() == 3 && args[0] == "text") return text_row(args[1], std::stoi(args[2]));

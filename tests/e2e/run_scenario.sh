@@ -6,7 +6,8 @@
 #   run_scenario.sh SCENARIO
 #
 # With E2E_WINDOW_MANAGER=openbox the X screen has that window manager; by
-# default it has none.
+# default it has none.  With E2E_X_RESETS=1 it resets whenever its last client
+# goes (tests/e2e/x_session.sh).
 #
 # Needs KRUXOLA_BIN (the game), HEADLESS_DUMP and E2E_TOOL (the helpers built
 # beside the tests) in the environment.  A game that is not a program of this

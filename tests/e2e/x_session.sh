@@ -5,7 +5,10 @@
 # The caller sets work (a scratch folder).  Then:
 #   start_xvfb W H          starts Xvfb on a free display and exports DISPLAY
 #                           (skip_or_fail when Xvfb, xdotool or xwd is missing
-#                           or Xvfb cannot start)
+#                           or Xvfb cannot start); with E2E_X_RESETS=1 in the
+#                           environment the server resets whenever its last
+#                           client goes, as a bare X server does (the game's
+#                           exec at a hand-over then finds it resetting)
 #   start_window_manager NAME
 #                           runs that window manager on the screen, until it
 #                           has taken it (asks E2E_TOOL)
@@ -61,7 +64,9 @@ start_xvfb() {
     local width="$1" height="$2" deadline
     need_tools Xvfb xdotool xwd
     rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp -noreset -br \
+    local keep=(-noreset)
+    [ "${E2E_X_RESETS:-}" = 1 ] && keep=()
+    Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp "${keep[@]}" -br \
         3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     deadline=$(($(now_ms) + X_START_TIMEOUT * 1000))

@@ -49,14 +49,18 @@ if [ "$(id -u)" -eq 0 ]; then
     loop="$(losetup -f --show "$work/stick.img" 2>"$work/losetup.log")" || skip_or_fail "no loop device: $(cat "$work/losetup.log")"
     image="$loop"
 fi
-mount.exfat-fuse "$image" "$stick" >"$work/mount.log" 2>&1 || skip_or_fail "cannot mount through FUSE: $(cat "$work/mount.log")"
+# Mounted as a desktop mounts a stick for its user: files and folders
+# writable by that user only (the driver's own default lets everybody write
+# everything, and the game rightly will not start a controls.exe there).
+mount_options=(-o umask=022)
+mount.exfat-fuse "${mount_options[@]}" "$image" "$stick" >"$work/mount.log" 2>&1 || skip_or_fail "cannot mount through FUSE: $(cat "$work/mount.log")"
 mounted=1
 # The checks look at what is on the stick, not at what the kernel keeps of
 # it: through FUSE a name spelled another way than the one a file was last
 # renamed to may still show the file it replaced, until the next mount.
 remount() {
     unmount
-    mount.exfat-fuse "$image" "$stick" >"$work/mount.log" 2>&1 || fail "mount again: $(cat "$work/mount.log")"
+    mount.exfat-fuse "${mount_options[@]}" "$image" "$stick" >"$work/mount.log" 2>&1 || fail "mount again: $(cat "$work/mount.log")"
     mounted=1
 }
 # The premise: one file under both names.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -278,3 +279,62 @@ TEST(HandOver, ControlsExeIsLookedForHereThenBesideTheGameThenInItsLibexecFolder
 }
 
 }  // namespace
+
+// A program of the playing folder runs as the player only when nobody else
+// could have put it there or changed it.  Another user is played by root
+// with a made-up user id; without root those cases cannot be made here (the
+// shell test tries them with two real users).
+TEST(HandOver, OnlyThePlayersOwnProgramsOfTheFolderAreTrusted) {
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t OTHER = 4321;
+    struct Case {
+        const char* what;
+        bool needs_root;
+        std::function<void(const std::string& folder, const std::string& program)> make;
+        const char* says;  // nullptr: trusted
+    };
+    const std::vector<Case> cases = {
+        {"the player's own, writable by the player only", false, [](auto&, auto&) {}, nullptr},
+        {"in a shared folder with the sticky bit", false, [](auto& f, auto&) { ::chmod(f.c_str(), 01777); }, nullptr},
+        {"reached by the player's own link", false,
+         [](auto& f, auto& p) {
+             std::filesystem::rename(p, f + "/real");
+             ::symlink("real", p.c_str());
+         },
+         nullptr},
+        {"writable by the group", false, [](auto&, auto& p) { ::chmod(p.c_str(), 0775); }, "others may change it"},
+        {"writable by everybody", false, [](auto&, auto& p) { ::chmod(p.c_str(), 0757); }, "others may change it"},
+        {"in a folder everybody may write to", false, [](auto& f, auto&) { ::chmod(f.c_str(), 0777); },
+         "others may change its folder"},
+        {"another user's", true, [](auto&, auto& p) { ::chown(p.c_str(), OTHER, OTHER); },
+         "it belongs to another user"},
+        {"in another user's folder", true, [](auto& f, auto&) { ::chown(f.c_str(), OTHER, OTHER); },
+         "belongs to another user"},
+        {"reached by another user's link", true,
+         [](auto& f, auto& p) {
+             std::filesystem::rename(p, f + "/real");
+             ::symlink("real", p.c_str());
+             ::lchown(p.c_str(), OTHER, OTHER);
+         },
+         "it is a link of another user"},
+    };
+    for (const Case& c : cases) {
+        if (c.needs_root && !root) continue;
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string folder = dir.file("play");
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        const std::string program = folder + "/controls.exe";
+        std::ofstream(program) << "#!/bin/sh\n";
+        ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+        c.make(folder, program);
+        const Error verdict = trusted_program(program);
+        if (c.says == nullptr) {
+            EXPECT_FALSE(verdict) << verdict.message;
+        } else {
+            EXPECT_TRUE(verdict);
+            EXPECT_NE(verdict.message.find(c.says), std::string::npos) << verdict.message;
+        }
+        ::chmod(folder.c_str(), 0755);
+    }
+}

@@ -1,6 +1,9 @@
 #include "platform/sdl/run.hpp"
 
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/options.hpp"
 #include "platform/os.hpp"
@@ -17,12 +20,20 @@ namespace {
 // display mode the last one was in.
 class SdlHosts final : public HostFactory {
 public:
-    explicit SdlHosts(DisplayMode mode) : mode_(mode) {}
+    SdlHosts(DisplayMode mode, std::string_view program) : mode_(mode), program_(program) {}
 
     Host& open() override {
         if (host_ == nullptr || !host_->reopen()) {
             host_.reset();
             host_ = std::make_unique<SdlHost>(mode_);
+            // The picture is shrunk, and its small text may be hard to
+            // read: the player is told why, once.
+            if (host_->display_too_small() && !told_small_) {
+                told_small_ = true;
+                std::fprintf(stderr,
+                             "%s: the display is smaller than the game's 640 x 480 picture, which is shrunk to fit\n",
+                             program_.c_str());
+            }
         }
         // SDL handles the termination requests now (a request to quit):
         // one held since the start, or since the exec that started us, is
@@ -38,6 +49,8 @@ public:
 
 private:
     DisplayMode mode_;
+    std::string program_;
+    bool told_small_ = false;
     std::unique_ptr<SdlHost> host_;
 };
 
@@ -54,7 +67,7 @@ int run(const Program& program, int argc, char** argv) {
     // A closed terminal ends the program as a termination request does:
     // SDL turns both into a request to quit.
     os::treat_hangup_as_termination();
-    SdlHosts hosts(options.display);
+    SdlHosts hosts(options.display, program.name);
     return platform::run(program, hosts);
 }
 

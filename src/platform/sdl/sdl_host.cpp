@@ -108,13 +108,22 @@ void quieten_alsa() {
 void quieten_alsa() {}
 #endif
 
+SDL_Rect usable_bounds(int display) {
+    SDL_Rect usable{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
+    return usable;
+}
+
 // The largest whole multiple of the picture that fits the usable part of
 // the display, leaving room for a title bar.
 int largest_window_factor(int display) {
-    SDL_Rect usable{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
-    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
+    const SDL_Rect usable = usable_bounds(display);
     return std::max(1, std::min(usable.w / SCREEN_WIDTH, (usable.h - WINDOW_DECORATION_ALLOWANCE) / SCREEN_HEIGHT));
 }
+
+// The largest whole factor of the picture in an area of that size; 0 where
+// not even the picture's own size fits.
+int whole_factor(int width, int height) { return std::min(width / SCREEN_WIDTH, height / SCREEN_HEIGHT); }
 
 // The palette as the texture's pixels (0x00RRGGBB).
 std::array<std::uint32_t, 16> xrgb_palette() {
@@ -164,7 +173,7 @@ std::string why_no_display(int tries, long long tried_for_ms) {
     const char* x11 = std::getenv("DISPLAY");
     const std::string wayland = environment("WAYLAND_DISPLAY");
     const std::string attempts =
-        " (" + std::to_string(tries) + " tries in " + std::to_string(tried_for_ms) + " ms; " + sdl_said + ")";
+        " (" + std::to_string(tries) + (tries == 1 ? " try in " : " tries in ") + std::to_string(tried_for_ms) + " ms; " + sdl_said + ")";
     if (x11 != nullptr && *x11 != '\0') {
         std::string reason = std::string("the X display \"") + x11 + "\" cannot be reached";
         const std::string problem = x_server_problem(x11);
@@ -203,6 +212,11 @@ SdlHost::SdlHost(DisplayMode mode) : mode_(mode) {
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     }
     SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "nearest", SDL_HINT_DEFAULT);
+#if defined(_WIN32)
+    // The programs' manifest declares them per-monitor DPI aware (v2), so
+    // that a scaled display does not blur the picture; SDL is told the same.
+    SDL_SetHintWithPriority(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2", SDL_HINT_DEFAULT);
+#endif
     // Video (with its events) only: the joystick, game controller and
     // sensor subsystems would make every event wait poll, and sound is
     // started for a tone and stopped after it.
@@ -245,7 +259,10 @@ SdlHost::SdlHost(DisplayMode mode) : mode_(mode) {
     // shown window may have to build the window again.
     SDL_Rect display{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
     SDL_GetDisplayBounds(0, &display);
-    window_ = SDL_CreateWindow(WINDOW_TITLE, display.x, display.y, display.w, display.h, SDL_WINDOW_HIDDEN);
+    // Resizable: a window the player makes larger, or maximises, shows the
+    // picture larger, as full screen does.
+    window_ = SDL_CreateWindow(WINDOW_TITLE, display.x, display.y, display.w, display.h,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) {
         const std::string reason = sdl_error("cannot open a window");
         shutdown();
@@ -279,9 +296,13 @@ SdlHost::SdlHost(DisplayMode mode) : mode_(mode) {
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     frame_kept_ = renderer_name() == "software";
     // The picture keeps its shape and its pixels stay square blocks of
-    // whole screen pixels, centred on black.
+    // whole screen pixels, centred on black, whatever the size of the
+    // window or display (fit_picture); SDL maps the mouse into it.
     SDL_RenderSetLogicalSize(renderer_, SCREEN_WIDTH, SCREEN_HEIGHT);
     SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+    SDL_Rect bounds{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds);
+    small_display_ = bounds.w < SCREEN_WIDTH || bounds.h < SCREEN_HEIGHT;
 
     // The mouse driver starts with its pointer hidden.
     SDL_ShowCursor(SDL_DISABLE);
@@ -490,7 +511,8 @@ void SdlHost::present() {
     }
     if (!repaint_) return;
     repaint_ = false;
-    if (frame_kept_ && !border_stale_ && first <= last) {
+    if (border_stale_) fit_picture();
+    if (frame_kept_ && !border_stale_ && !shrunk_ && first <= last) {
         present_rows(first, last);
         return;
     }
@@ -506,6 +528,19 @@ void SdlHost::present() {
     SDL_RenderPresent(renderer_);
 }
 
+void SdlHost::fit_picture() {
+    int width = 0;
+    int height = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return;
+    // Smaller than the picture: all of it, shrunk to fit and smoothed so
+    // that no line of it drops out, rather than its middle alone.
+    const bool shrink = whole_factor(width, height) == 0;
+    if (shrink == shrunk_) return;
+    shrunk_ = shrink;
+    SDL_RenderSetIntegerScale(renderer_, shrink ? SDL_FALSE : SDL_TRUE);
+    SDL_SetTextureScaleMode(texture_, shrink ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+}
+
 // Where the renderer draws into the window's own image, only the rows that
 // changed are copied into it and sent to the display server, instead of the
 // whole window: a menu move is a tenth of the picture.
@@ -516,7 +551,7 @@ void SdlHost::present_rows(int first, int last) {
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
-    const int factor = std::max(1, std::min(width / SCREEN_WIDTH, height / SCREEN_HEIGHT));
+    const int factor = std::max(1, whole_factor(width, height));
     const int top = (height - SCREEN_HEIGHT * factor) / 2;
     // A picture row more on either side, for SDL's own rounding of where
     // the picture lies.
@@ -538,7 +573,16 @@ void SdlHost::place_window() {
         // Once chosen the factor stays, and goes along at a hand-over.
         if (mode_.window_scale == 0) mode_.window_scale = largest_window_factor(display);
         const int factor = mode_.window_scale;
-        SDL_SetWindowSize(window_, SCREEN_WIDTH * factor, SCREEN_HEIGHT * factor);
+        int width = SCREEN_WIDTH * factor;
+        int height = SCREEN_HEIGHT * factor;
+        // A display smaller than the picture: the window takes what there is,
+        // in the picture's shape.
+        const SDL_Rect usable = usable_bounds(display);
+        if (usable.w < SCREEN_WIDTH || usable.h < SCREEN_HEIGHT) {
+            width = std::min(usable.w, usable.h * SCREEN_WIDTH / SCREEN_HEIGHT);
+            height = width * SCREEN_HEIGHT / SCREEN_WIDTH;
+        }
+        SDL_SetWindowSize(window_, width, height);
         SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
     };
     if (mode_.fullscreen && !no_window_manager_) {
@@ -684,8 +728,17 @@ Error SdlHost::exec_program(const std::string& path) {
     // The program named, with no shell in between; returns only when it
     // could not be started, with the reason.  The display mode in
     // force goes along, so that the other program shows the picture as this
-    // one did, whatever Alt+Enter made of it.
-    return os::exec(path, display_arguments(mode_));
+    // one did, whatever Alt+Enter made of it.  A window the player resized
+    // passes on the factor its picture has now: the next window shows the
+    // picture at the same size.
+    DisplayMode passed = mode_;
+    if (!mode_.fullscreen && window_ != nullptr) {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(window_, &width, &height);
+        passed.window_scale = std::clamp(whole_factor(width, height), 1, MAX_WINDOW_SCALE);
+    }
+    return os::exec(path, display_arguments(passed));
 }
 
 }  // namespace platform::sdl

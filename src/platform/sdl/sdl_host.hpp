@@ -52,6 +52,9 @@ public:
     // The display mode in force now (Alt+Enter changes it).
     DisplayMode display_mode() const;
 
+    // The display is smaller than the picture, which is shown shrunk.
+    bool display_too_small() const { return small_display_; }
+
     // Which SDL renderer draws the window ("opengl", "software", ...).
     std::string renderer_name() const;
 
@@ -71,6 +74,8 @@ private:
     void close_audio();
 
     void place_window();
+    // Sets the scaling for the window's present size.
+    void fit_picture();
     void present_rows(int first, int last);
 
     // Hands one SDL event to the platform; true when it was input the
@@ -114,6 +119,8 @@ private:
     bool server_cleans_up_ = false;
     bool repaint_ = true;  // the window lost its picture (exposed, resized, toggled)
     bool border_stale_ = true;  // the window changed: its border is to be cleared
+    bool shrunk_ = false;       // the window is smaller than the picture, which is shrunk to fit
+    bool small_display_ = false;  // the display itself is smaller than the picture
     bool frame_kept_ = false;   // the renderer draws into the window's own image, kept between presents
     // The picture last put into the texture, to find the rows that changed.
     std::array<std::uint8_t, SCREEN_WIDTH * SCREEN_HEIGHT> shown_{};
