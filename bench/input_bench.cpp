@@ -37,7 +37,7 @@ platform::sdl::SdlHost* sdl_host(std::string& why_not) {
         tried = true;
         try {
             host = std::make_unique<platform::sdl::SdlHost>();
-        } catch (const platform::sdl::StartFailure& f) {
+        } catch (const platform::StartFailure& f) {
             failure = f.reason;
         }
     }

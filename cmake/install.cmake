@@ -30,7 +30,7 @@ configure_file(packaging/kruxola.6.in ${KRUXOLA_DIST}/kruxola.6.configured @ONLY
 # The options section comes from the texts --help prints.
 add_custom_command(
   OUTPUT ${KRUXOLA_DIST}/kruxola.6
-  COMMAND ${KRUXOLA_MAKE_MANUAL} ${KRUXOLA_DIST}/kruxola.6.configured ${KRUXOLA_DIST}/kruxola.6
+  COMMAND ${KRUXOLA_MAKE_MANUAL} man ${KRUXOLA_DIST}/kruxola.6.configured ${KRUXOLA_DIST}/kruxola.6
   DEPENDS kruxola_tools ${KRUXOLA_MAKE_MANUAL} ${KRUXOLA_DIST}/kruxola.6.configured
   COMMENT "Writing the manual page")
 configure_file(packaging/changelog.in ${KRUXOLA_DIST}/changelog @ONLY)

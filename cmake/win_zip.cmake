@@ -1,5 +1,8 @@
 # Packs the Windows zip: cmake -DZIP=... -DSTAGE=... -DPROGRAMS=a;b
-# -DREADME=... -DLICENCE=... -P win_zip.cmake
+# -DREADME=... -DDEPARTURES=README.md -DLICENCE=... -P win_zip.cmake
+#
+# The README's line [DEPARTURES] becomes the list of README.md's section
+# "Where this port departs from the original", as plain text.
 #
 # Everything lies at the top of the zip, so that Windows' "Extract all"
 # gives one folder with the game in it.  The texts get Windows line ends and
@@ -17,7 +20,23 @@ function(windows_text from to)
   string(REPLACE "\n" "\r\n" text "${text}")
   file(WRITE ${to} "${text}")
 endfunction()
-windows_text(${README} ${STAGE}/README.txt)
+file(READ ${DEPARTURES} markdown)
+string(REGEX MATCH "\n## Where this port departs from the original\n\n[^\n]*\n\n(.*)" found "${markdown}")
+if(NOT found)
+  message(FATAL_ERROR "${DEPARTURES} has no section \"Where this port departs from the original\"")
+endif()
+string(REGEX REPLACE "\n## .*" "" departures "${CMAKE_MATCH_1}")
+string(REPLACE "**" "" departures "${departures}")
+string(REPLACE "`" "" departures "${departures}")
+file(READ ${README} readme)
+string(FIND "${readme}" "\n[DEPARTURES]\n" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "${README} has no line [DEPARTURES]")
+endif()
+string(REPLACE "\n[DEPARTURES]\n" "\n${departures}" readme "${readme}")
+file(WRITE ${STAGE}/README.md.txt "${readme}")
+windows_text(${STAGE}/README.md.txt ${STAGE}/README.txt)
+file(REMOVE ${STAGE}/README.md.txt)
 windows_text(${LICENCE} ${STAGE}/LICENSE.txt)
 
 file(GLOB entries RELATIVE ${STAGE} ${STAGE}/*)

@@ -26,11 +26,12 @@ test_packages=(
 )
 # The Windows build (scripts/win.sh): the cross compiler, dpkg-dev to unpack
 # SDL2's Debian source package, and this machine's compiler for the font
-# converter; Wine and unzip run the Windows programs in the tests.
+# converter; Wine and unzip run the Windows programs in the tests, and
+# icoutils reads their resources.
 win_packages=(
     build-essential cmake zlib1g-dev console-data
     g++-mingw-w64-x86-64-posix dpkg-dev
-    wine wine64 unzip
+    wine wine64 unzip icoutils
 )
 
 # The web build: emscripten (with node to run it) and zlib for the font tool.

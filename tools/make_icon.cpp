@@ -7,7 +7,12 @@
 //   make_icon OUTPUT_DIR SIZE...
 //
 // writes OUTPUT_DIR/SIZExSIZE/apps/kruxola.png for every size, as the
-// hicolor icon theme lays them out.
+// hicolor icon theme lays them out;
+//
+//   make_icon --ico FILE SIZE...
+//
+// writes one Windows icon file with every size in it (PNG images, as
+// Windows takes them since Vista).
 
 #include <zlib.h>
 
@@ -19,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/screen.hpp"
@@ -142,8 +148,9 @@ void chunk(std::string& png, const char* type, const std::string& data) {
                                                  static_cast<uInt>(body.size()))));
 }
 
-// The top-left size x size pixels of the surface as an 8-bit RGB PNG.
-bool write_png(const std::filesystem::path& path, int size) {
+// The top-left size x size pixels of the surface as a PNG: 8-bit RGB, or
+// RGBA with every pixel opaque (what a Windows icon wants).
+bool png_bytes(int size, bool alpha, std::string& png) {
     std::string raw;
     for (int y = 0; y < size; ++y) {
         raw += '\0';  // no filter
@@ -152,6 +159,7 @@ bool write_png(const std::filesystem::path& path, int size) {
             raw += static_cast<char>((rgb >> 16) & 0xFF);
             raw += static_cast<char>((rgb >> 8) & 0xFF);
             raw += static_cast<char>(rgb & 0xFF);
+            if (alpha) raw += static_cast<char>(0xFF);
         }
     }
     uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
@@ -162,44 +170,97 @@ bool write_png(const std::filesystem::path& path, int size) {
     }
     packed.resize(packed_size);
 
-    std::string png = "\x89PNG\r\n\x1a\n";
+    png = "\x89PNG\r\n\x1a\n";
     std::string header;
     put32(header, static_cast<std::uint32_t>(size));
     put32(header, static_cast<std::uint32_t>(size));
-    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter, no interlace
+    // 8 bits, RGB (2) or RGBA (6), deflate, no filter, no interlace
+    header += std::string(alpha ? "\x08\x06\x00\x00\x00" : "\x08\x02\x00\x00\x00", 5);
     chunk(png, "IHDR", header);
     chunk(png, "IDAT", packed);
     chunk(png, "IEND", "");
+    return true;
+}
 
+bool write_file(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out << png;
+    out << bytes;
     return static_cast<bool>(out.flush());
+}
+
+void put16le(std::string& out, unsigned v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+}
+
+void put32le(std::string& out, std::uint32_t v) {
+    put16le(out, v & 0xFFFF);
+    put16le(out, v >> 16);
+}
+
+// An .ico file: its header, one directory entry per image, the images.
+std::string ico_bytes(const std::vector<std::pair<int, std::string>>& images) {
+    std::string ico;
+    put16le(ico, 0);  // reserved
+    put16le(ico, 1);  // an icon
+    put16le(ico, static_cast<unsigned>(images.size()));
+    std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * images.size());
+    std::string data;
+    for (const auto& [size, png] : images) {
+        ico += static_cast<char>(size >= 256 ? 0 : size);  // 0 means 256
+        ico += static_cast<char>(size >= 256 ? 0 : size);
+        ico += '\0';     // no palette
+        ico += '\0';     // reserved
+        put16le(ico, 1);   // colour planes
+        put16le(ico, 32);  // bits per pixel
+        put32le(ico, static_cast<std::uint32_t>(png.size()));
+        put32le(ico, offset);
+        offset += static_cast<std::uint32_t>(png.size());
+        data += png;
+    }
+    return ico + data;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: make_icon OUTPUT_DIR SIZE...\n");
+    const bool ico = argc >= 2 && std::string(argv[1]) == "--ico";
+    const int first_size = ico ? 3 : 2;
+    if (argc <= first_size) {
+        std::fprintf(stderr, "usage: make_icon OUTPUT_DIR SIZE...\n       make_icon --ico FILE SIZE...\n");
         return 2;
     }
-    const std::filesystem::path root = argv[1];
+    const std::filesystem::path target = argv[first_size - 1];
     set_graphics_mode();
-    for (int i = 2; i < argc; ++i) {
+    std::vector<std::pair<int, std::string>> images;
+    for (int i = first_size; i < argc; ++i) {
         const int size = std::atoi(argv[i]);
         if (size < 16 || size > MAX_SIZE) {
             std::fprintf(stderr, "make_icon: size %s is not from 16 to %d\n", argv[i], MAX_SIZE);
             return 2;
         }
+        draw_icon(size);
+        std::string png;
+        if (!png_bytes(size, ico, png)) {
+            std::fprintf(stderr, "make_icon: cannot compress the %d-pixel icon\n", size);
+            return 1;
+        }
+        if (ico) {
+            images.emplace_back(size, std::move(png));
+            continue;
+        }
         const std::string name = std::to_string(size) + "x" + std::to_string(size);
-        const std::filesystem::path folder = root / name / "apps";
+        const std::filesystem::path folder = target / name / "apps";
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
-        draw_icon(size);
-        if (!write_png(folder / "kruxola.png", size)) {
+        if (!write_file(folder / "kruxola.png", png)) {
             std::fprintf(stderr, "make_icon: cannot write %s\n", (folder / "kruxola.png").c_str());
             return 1;
         }
+    }
+    if (ico && !write_file(target, ico_bytes(images))) {
+        std::fprintf(stderr, "make_icon: cannot write %s\n", target.c_str());
+        return 1;
     }
     return 0;
 }

@@ -1,10 +1,13 @@
-// Writes the manual page with its OPTIONS section made from the texts
-// --help prints (platform/option_texts.hpp), so that the two never differ.
+// Puts the options, in the texts --help prints (platform/option_texts.hpp),
+// into the manual page and into the Windows players' README.txt, so that
+// none of them ever differs from --help.
 //
-//   make_manual PAGE_IN PAGE_OUT
-//
-// copies PAGE_IN to PAGE_OUT, putting the options in place of its line
-// `.\" OPTIONS`.
+//   make_manual man IN OUT
+//       copies the manual page IN to OUT, the options in place of its line
+//       `.\" OPTIONS`, as roff;
+//   make_manual windows-text IN OUT
+//       copies the text IN to OUT, the options as the Windows programs'
+//       --help shows them in place of its line `[OPTIONS]`.
 
 #include <cctype>
 #include <cstdio>
@@ -82,37 +85,44 @@ std::string roff_names(std::string_view names) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fputs("usage: make_manual PAGE_IN PAGE_OUT\n", stderr);
+    const std::string mode = argc == 4 ? argv[1] : "";
+    if (mode != "man" && mode != "windows-text") {
+        std::fputs("usage: make_manual man|windows-text IN OUT\n", stderr);
         return 2;
     }
-    std::ifstream in(argv[1]);
+    const bool man = mode == "man";
+    const std::string marker = man ? ".\\\" OPTIONS" : "[OPTIONS]";
+    std::ifstream in(argv[2]);
     if (!in) {
-        std::fprintf(stderr, "make_manual: cannot read %s\n", argv[1]);
+        std::fprintf(stderr, "make_manual: cannot read %s\n", argv[2]);
         return 1;
     }
     std::ostringstream page;
     std::string line;
     bool placed = false;
     while (std::getline(in, line)) {
-        if (line != ".\\\" OPTIONS") {
+        if (line != marker) {
             page << line << '\n';
             continue;
         }
         placed = true;
-        for (const platform::OptionText& option : platform::option_texts()) {
+        if (!man) {
+            page << platform::options_block(platform::OptionSystem::windows);
+            continue;
+        }
+        for (const platform::OptionText& option : platform::option_texts(platform::OptionSystem::posix)) {
             page << ".TP\n" << roff_names(option.names) << '\n' << roff_sentence(option.text) << '\n';
         }
         for (const std::string& note : platform::option_notes()) page << ".PP\n" << roff_sentence(note) << '\n';
     }
     if (!placed) {
-        std::fprintf(stderr, "make_manual: %s has no line .\\\" OPTIONS\n", argv[1]);
+        std::fprintf(stderr, "make_manual: %s has no line %s\n", argv[2], marker.c_str());
         return 1;
     }
-    std::ofstream out(argv[2], std::ios::binary);
+    std::ofstream out(argv[3], std::ios::binary);
     out << page.str();
     if (!out.flush()) {
-        std::fprintf(stderr, "make_manual: cannot write %s\n", argv[2]);
+        std::fprintf(stderr, "make_manual: cannot write %s\n", argv[3]);
         return 1;
     }
     return 0;

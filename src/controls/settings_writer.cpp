@@ -258,16 +258,29 @@ os::Error restore(Target& t) {
 
 os::Error not_saved(const os::Error& why) { return {why.code, "Not saved: " + why.message}; }
 
+// The folder a settings file lies in: the name's own, or the one its link
+// leads to.  Nothing is opened: a file held open while another save renames
+// over it would make that rename fail on Windows.
+std::string folder_for(std::string_view name) {
+    const std::string path(name);
+    const os::Result<os::FileInfo> own = os::file_info(path, false);
+    if (own && own->type == os::FileType::link) {
+        if (const os::Result<std::string> resolved = os::resolve_links(path)) return os::folder_of(*resolved);
+    }
+    return os::folder_of(path);
+}
+
 // The folders the files lie in, each once, in an order every save takes
 // them in (so that two saves never wait for each other crosswise), locked.
-os::Result<std::vector<os::FolderLock>> lock_folders(const std::array<Target, 2>& targets) {
+template <std::size_t N>
+os::Result<std::vector<os::FolderLock>> lock_folders(const std::array<std::string_view, N>& names) {
     struct Folder {
         std::string path;
         os::FileInfo info;
     };
     std::vector<Folder> folders;
-    for (const Target& t : targets) {
-        Folder f{os::folder_of(t.path), {}};
+    for (const std::string_view name : names) {
+        Folder f{folder_for(name), {}};
         if (const os::Result<os::FileInfo> info = os::file_info(f.path, true)) f.info = *info;
         const bool seen = std::any_of(folders.begin(), folders.end(), [&](const Folder& other) {
             return other.path == f.path || (f.info.index != 0 && os::same_file(other.info, f.info));
@@ -305,23 +318,16 @@ platform::Error save_settings(const SavedValues& values, const SaveFault* fault)
 
     // Both files are looked at before anything is written: where the two
     // names are one file, the second look must not see our own first write.
-    std::array<Target, 2> targets;
-    auto find_targets = [&]() -> os::Error {
-        for (std::size_t i = 0; i < FILES.size(); ++i) {
-            if (const os::Error failure = find_target(FILES[i], targets[i], fault)) return failure;
-        }
-        return {};
-    };
-    if (const os::Error failure = find_targets()) return not_saved(failure);
-
     // Two saves at once (two copies of the program, a player quick on two
     // screens) take turns, each from reading the old files to the last
-    // rename: the later one wins whole, never half of each.  The files are
-    // looked at again under the lock, as the save before may have changed
-    // them.
-    const os::Result<std::vector<os::FolderLock>> locks = lock_folders(targets);
+    // rename: the later one wins whole, never half of each.
+    const os::Result<std::vector<os::FolderLock>> locks = lock_folders(FILES);
     if (!locks) return not_saved(locks.error());
-    if (const os::Error failure = find_targets()) return not_saved(failure);
+
+    std::array<Target, 2> targets;
+    for (std::size_t i = 0; i < FILES.size(); ++i) {
+        if (const os::Error failure = find_target(FILES[i], targets[i], fault)) return not_saved(failure);
+    }
 
     // One file under both names with a single entry (a link from one name
     // to the other, or a folder that does not tell the names apart): one new

@@ -1,7 +1,8 @@
 #include "platform/options.hpp"
 
-#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "platform/option_texts.hpp"
@@ -36,6 +37,17 @@ std::optional<int> window_scale(std::string_view text) {
     return value;
 }
 
+// Prints the answer to --help or --version.  An answer that did not reach
+// its reader (a full disk, a closed pipe) is an error, not a success.
+ProgramEnd answer(const std::string& program, const char* what, const std::string& text) {
+    errno = 0;
+    const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (written) return ProgramEnd{0};
+    const int error = errno != 0 ? errno : EIO;
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", program.c_str(), what, std::strerror(error));
+    return ProgramEnd{1};
+}
+
 }  // namespace
 
 CommandLine parse_command_line(int argc, const char* const* argv) {
@@ -43,16 +55,24 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     bool window = false;
     bool fullscreen = false;
     int scale = 0;
+    // Asking for help (or the version) is never wrong, whatever else the
+    // line holds, wrong options and values included; the first of the two
+    // asked for wins.  A bare "--" ends the options: what follows it is no
+    // option, not even --help.
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            // Asking for help is never wrong, whatever else the line holds.
-            line.action = CommandLine::Action::help;
+        if (arg == "--") break;
+        if (arg == "--help" || arg == "-h" || arg == "--version") {
+            line.action = arg == "--version" ? CommandLine::Action::version : CommandLine::Action::help;
             return line;
         }
-        if (arg == "--version") {
-            line.action = CommandLine::Action::version;
-            return line;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--") {
+            // The programs take no arguments, after it or anywhere.
+            if (i + 1 < argc) return wrong("unexpected argument '" + std::string(argv[i + 1]) + "'");
+            break;
         }
         if (arg == "--window") {
             window = true;
@@ -90,39 +110,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 }
 
 std::string help_text(std::string_view program, std::string_view about) {
-    // The option names in a column of 18, their texts wrapped beside them
-    // within 78 columns, as GNU programs lay out their help.
-    constexpr std::size_t WIDTH = 78;
-    constexpr std::size_t COLUMN = 18;
-    // The words of text, from a line already indented by indent columns.
-    const auto wrapped = [](std::string_view text, std::size_t indent) {
-        std::string out;
-        std::string line;
-        while (!text.empty()) {
-            const std::size_t end = text.find(' ');
-            const std::string_view word = text.substr(0, end);
-            text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-            if (!line.empty() && indent + line.size() + 1 + word.size() > WIDTH) {
-                out += line + "\n" + std::string(indent, ' ');
-                line.clear();
-            }
-            if (!line.empty()) line += ' ';
-            line += word;
-        }
-        return out + line + "\n";
-    };
-    std::string help = "Usage: " + std::string(program) + " [OPTION]...\n" + std::string(about) + "\n\n";
-    for (const OptionText& option : option_texts()) {
-        const std::string names = "  " + option.names;
-        help += names.size() + 2 > COLUMN ? names + "\n" + std::string(COLUMN, ' ')
-                                          : names + std::string(COLUMN - names.size(), ' ');
-        help += wrapped(option.text, COLUMN);
-    }
-    for (std::string note : option_notes()) {
-        note[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(note[0])));
-        help += "\n" + wrapped(note + ".", 0);
-    }
-    return help;
+    return "Usage: " + std::string(program) + " [OPTION]...\n" + std::string(about) + "\n\n" + options_block();
 }
 
 std::string version_text(std::string_view program) {
@@ -144,11 +132,9 @@ Result<Options, ProgramEnd> take_command_line(std::string_view program, std::str
     const CommandLine line = parse_command_line(argc, argv);
     switch (line.action) {
         case CommandLine::Action::help:
-            std::fputs(help_text(program, about).c_str(), stdout);
-            return ProgramEnd{0};
+            return answer(name, "the help", help_text(program, about));
         case CommandLine::Action::version:
-            std::fputs(version_text(program).c_str(), stdout);
-            return ProgramEnd{0};
+            return answer(name, "the version", version_text(program));
         case CommandLine::Action::error:
             std::fprintf(stderr, "%s: %s\nTry '%s --help' for the options.\n", name.c_str(), line.error.c_str(),
                          name.c_str());

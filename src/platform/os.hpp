@@ -113,7 +113,7 @@ std::string current_folder();
 // Makes the folder and every missing one above it (POSIX: private to the
 // user, 0700; Windows: with the access rights of the folder above).
 // Folders that exist are left as they are; ENOTDIR when something else
-// has the name.
+// has the name.  On failure the folders this call made are removed again.
 Error make_folders(const std::string& path);
 
 // Makes the folder the current one.
@@ -250,9 +250,9 @@ Result<FolderLock> lock_folder(const std::string& folder);
 
 // ---- Programs -------------------------------------------------------------------
 
-// The running program's own file, absolute and with links resolved; empty
-// when the system will not tell.
-std::string executable_path();
+// The running program's own file, absolute and with links resolved, or why
+// the system will not tell.
+Result<std::string> executable_path();
 
 // An ordinary file that this user may start as a program.
 bool runnable(const std::string& path);

@@ -154,14 +154,26 @@ std::string current_folder() {
 }
 
 Error make_folders(const std::string& path) {
+    // What this call made, taken away again when a folder further down
+    // cannot be made (a name too long, no rights): a failure leaves no
+    // half-made way behind.
+    std::vector<std::string> made;
+    const auto undo = [&made](Error error) {
+        for (auto folder = made.rbegin(); folder != made.rend(); ++folder) ::rmdir(folder->c_str());
+        return error;
+    };
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string part = path.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return last_error();
+        if (::mkdir(part.c_str(), 0700) == 0) {
+            made.push_back(part);
+        } else if (errno != EEXIST) {
+            return undo(last_error());
+        }
         if (slash == std::string::npos) break;
     }
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return last_error();
-    if (!S_ISDIR(st.st_mode)) return error_from(ENOTDIR);
+    if (::stat(path.c_str(), &st) != 0) return undo(last_error());
+    if (!S_ISDIR(st.st_mode)) return undo(error_from(ENOTDIR));
     return {};
 }
 
@@ -385,10 +397,11 @@ Error remove(const std::string& path) {
 
 // ---- Programs -------------------------------------------------------------------
 
-std::string executable_path() {
+Result<std::string> executable_path() {
     std::array<char, PATH_MAX + 1> buffer{};
     const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size() - 1) return {};
+    if (n < 0) return last_error();
+    if (n == 0 || static_cast<std::size_t>(n) >= buffer.size() - 1) return error_from(ENAMETOOLONG);
     return std::string(buffer.data(), static_cast<std::size_t>(n));
 }
 

@@ -155,14 +155,24 @@ Error make_folders(const std::string& path) {
     // Every folder on the way is tried; those above the last may exist, or
     // be a drive or a share's root, or be beyond this user's rights: the
     // last one says whether the way was open.
+    // What this call made goes again when the way turns out closed.
+    std::vector<std::wstring> made;
+    const auto undo = [&made](Error error) {
+        for (auto part = made.rbegin(); part != made.rend(); ++part) ::RemoveDirectoryW(part->c_str());
+        return error;
+    };
     for (std::size_t at = folder.find_first_of(L"\\/", 1); at != std::wstring::npos;
          at = folder.find_first_of(L"\\/", at + 1)) {
-        ::CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
+        if (::CreateDirectoryW(folder.substr(0, at).c_str(), nullptr)) made.push_back(folder.substr(0, at));
     }
-    if (!::CreateDirectoryW(folder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) return last_error();
+    if (::CreateDirectoryW(folder.c_str(), nullptr)) {
+        made.push_back(folder);
+    } else if (::GetLastError() != ERROR_ALREADY_EXISTS) {
+        return undo(last_error());
+    }
     const DWORD attributes = ::GetFileAttributesW(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return last_error();
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return error_from(ERROR_DIRECTORY);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return undo(last_error());
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return undo(error_from(ERROR_DIRECTORY));
     return {};
 }
 

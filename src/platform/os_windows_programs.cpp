@@ -61,16 +61,16 @@ void append_argument(std::wstring& line, const std::wstring& argument) {
 
 // ---- Programs -------------------------------------------------------------------
 
-std::string executable_path() {
+Result<std::string> executable_path() {
     std::wstring name(MAX_PATH, L'\0');
     for (;;) {
         const DWORD n = ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
-        if (n == 0) return {};
+        if (n == 0) return last_error();
         if (n < name.size()) {
             name.resize(n);
             break;
         }
-        if (name.size() >= 32768) return {};
+        if (name.size() >= 32768) return error_from(ERROR_FILENAME_EXCED_RANGE);
         name.resize(name.size() * 2);
     }
     const std::string path = narrow(name);

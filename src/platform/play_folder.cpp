@@ -57,6 +57,15 @@ Error enter_play_folder() {
     const std::string folder =
         play_folder_path(xdg_data_home ? xdg_data_home->c_str() : nullptr, home ? home->c_str() : nullptr);
     if (folder.empty()) return {ENOENT, "no play folder: neither XDG_DATA_HOME nor HOME is set to an absolute path"};
+    // A home that is not there is a setting gone wrong (a service's
+    // HOME=/nonexistent, a removed account), not a place to make: the
+    // data home below it may be made, the home itself never.
+    if (!absolute(xdg_data_home ? xdg_data_home->c_str() : nullptr)) {
+        const Result<os::FileInfo> info = os::file_info(*home, true);
+        if (!info || info->type != os::FileType::directory) {
+            return {ENOENT, "no play folder: HOME (" + *home + ") is no folder that exists"};
+        }
+    }
 #endif
     if (const Error error = os::make_folders(folder)) {
         return {error.code, "cannot use the play folder " + folder + ": " + error.message};

@@ -220,8 +220,8 @@ double random_unit() {
 
 const std::string& own_folder() {
     if (!g.own_folder) {
-        const std::string path = os::executable_path();
-        g.own_folder = path.empty() ? std::string() : os::folder_of(path);
+        const os::Result<std::string> path = os::executable_path();
+        g.own_folder = path ? os::folder_of(*path) : std::string();
     }
     return *g.own_folder;
 }

@@ -61,22 +61,13 @@ plant() {
     chmod 755 "$1/controls.exe"
 }
 
-window_shown() {
-    local deadline=$(($(now_ms) + X_TIMEOUT * 1000))
-    until xdotool search --name '^KRUXOLA$' >/dev/null 2>&1; do
-        kill -0 "$program_pid" 2>/dev/null || return 1
-        [ "$(now_ms)" -gt "$deadline" ] && return 1
-        sleep 0.05
-    done
-    sleep 0.3
-}
-
 # control_setup USER FOLDER: the game, started there as USER, asked for
 # CONTROL SETUP.
 control_setup() {
     (cd "$2" && as "$1" "$work/inst/kruxola" --window) >"$work/out" 2>"$work/err" &
     program_pid=$!
-    window_shown || fail "$1: the game showed no window in $2"
+    wait_for_window 640 480
+    sleep 0.3
     local key
     for key in Down Down Return; do
         xdotool key "$key"

@@ -39,17 +39,6 @@ trap cleanup EXIT
 start_xvfb 640 480
 export SDL_AUDIODRIVER=dummy
 
-# Waits until a window of the program is there and has its first picture.
-window_shown() {
-    local deadline=$(($(now_ms) + X_TIMEOUT * 1000))
-    until xdotool search --name '^KRUXOLA$' >/dev/null 2>&1; do
-        kill -0 "$program_pid" 2>/dev/null || return 1
-        [ "$(now_ms)" -gt "$deadline" ] && return 1
-        sleep 0.02
-    done
-    sleep 0.3
-}
-
 # Waits for the program to end; prints its status (124: it did not end).
 end_status() {
     local deadline=$(($(now_ms) + X_TIMEOUT * 1000))
@@ -79,9 +68,9 @@ for ((round = 1; round <= ROUNDS; round++)); do
     fi
     (cd "$game" && exec "./$first" --window) >"$work/out" 2>"$work/err" &
     program_pid=$!
-    if ! window_shown; then
-        fail "round $round: $first showed no window (status $(end_status))"
-    fi
+    # The window and its first picture.
+    wait_for_window 640 480
+    sleep 0.3
     "$SIGNAL_TOOL" "$program_pid" "$game/$next" "$(kill -l "$signal")" $((X_TIMEOUT * 1000)) &
     poller=$!
     for key in "${hand_over[@]}"; do

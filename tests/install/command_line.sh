@@ -32,7 +32,8 @@ run() {
 for program in "$KRUXOLA_BIN" "$CONTROLS_BIN"; do
     name="$(basename "$program")"
 
-    for help in --help -h "--window --help"; do
+    # Help wins over anything else on the line, wrong options included.
+    for help in --help -h "--window --help" "--bogus --help" "--scale 0 --help" "--help --"; do
         # shellcheck disable=SC2086
         run "$program" $help
         [ "$status" -eq 0 ] || fail_case "$name $help: status $status"
@@ -46,6 +47,19 @@ for program in "$KRUXOLA_BIN" "$CONTROLS_BIN"; do
     run "$program" --version
     { [ "$status" -eq 0 ] && [ "$out" = "$name $KRUXOLA_VERSION" ] && [ -z "$err" ]; } ||
         fail_case "$name --version: status $status, said '$out' '$err'"
+
+    # An answer that cannot be written is an error: one line, status 1.
+    for asked in help version; do
+        (cd "$work" && "$program" "--$asked" >/dev/full 2>"$work/err")
+        status=$?
+        { [ "$status" -eq 1 ] && grep -qx "$name: cannot write the $asked: No space left on device" "$work/err"; } ||
+            fail_case "$name --$asked into a full disk: status $status, '$(cat "$work/err")'"
+    done
+
+    # A bare -- ends the options; the programs take no arguments after it.
+    run "$program" --window --
+    { [ "$status" -eq 1 ] && grep -q "^$name: no display" <<<"$err"; } ||
+        fail_case "$name --window --: status $status, '$err'"
 
     # Each wrong line with a word its error must hold.
     while IFS='|' read -r arguments expected; do
@@ -68,6 +82,8 @@ for program in "$KRUXOLA_BIN" "$CONTROLS_BIN"; do
 --window --fullscreen|--window and --fullscreen cannot both be given
 settings.txt|unexpected argument 'settings.txt'
 --fullscreen --scale 2 --bogus|unknown option '--bogus'
+-- --help|unexpected argument '--help'
+--window -- data.DAT|unexpected argument 'data.DAT'
 CASES
 
     # Good options go on to the display, which is missing here: status 1 and
@@ -91,6 +107,25 @@ CASES
     { [ "$status" -eq 1 ] && grep -qF "$name: cannot use the play folder $work/data/kruxola" <<<"$err"; } ||
         fail_case "$name --play-folder onto a file: status $status, '$err'"
     rm -rf "$work/data"
+
+    # A HOME that does not exist is not made: one line, status 1.
+    (cd "$work" && env -u DISPLAY -u XDG_DATA_HOME HOME="$work/nonexistent" "$program" --play-folder \
+        >"$work/out" 2>"$work/err")
+    status=$?
+    { [ "$status" -eq 1 ] && grep -qF "$name: no play folder: HOME ($work/nonexistent) is no folder that exists" \
+        "$work/err" && [ ! -e "$work/nonexistent" ]; } ||
+        fail_case "$name --play-folder with a HOME that does not exist: status $status, '$(cat "$work/err")'"
+
+    # A play folder too long for the system leaves none of the folders it
+    # began to make.
+    deep="$work/deep"
+    for _ in $(seq 20); do deep="$deep/$(printf 'd%.0s' $(seq 250))"; done
+    (cd "$work" && env -u DISPLAY HOME="$work" XDG_DATA_HOME="$deep" "$program" --play-folder \
+        >"$work/out" 2>"$work/err")
+    status=$?
+    { [ "$status" -eq 1 ] && grep -q "cannot use the play folder .*File name too long" "$work/err" &&
+        [ ! -e "$work/deep" ]; } ||
+        fail_case "$name --play-folder too long: status $status, '$(cat "$work/err")'"
 done
 
 end_cases "ok: both programs' command lines"

@@ -153,7 +153,9 @@ program_pid=""
     fail "the game's folder holds '$(ls -A "$work/empty" | paste -sd ' ')', not its two settings files"
 [ ! -e "$work/home" ] || fail "the game touched HOME without --play-folder"
 
-# As the menu entry starts it: the play folder, made on first use.
+# As the menu entry starts it: the play folder, made on first use in a home
+# that has nothing of the game yet.
+mkdir "$work/home"
 (cd "$work/empty" && exec env -u XDG_DATA_HOME HOME="$work/home" SDL_AUDIODRIVER=dummy "$game" --play-folder) \
     >"$work/game.log" 2>&1 &
 program_pid=$!

@@ -51,6 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RunCase{"no options: full screen in the current directory", {}, {{true, 0}, false}},
         RunCase{"window of the largest size that fits", {"--window"}, {{false, 0}, false}},
+        RunCase{"a bare -- ends the options", {"--"}, {{true, 0}, false}},
+        RunCase{"options before --", {"--window", "--scale", "2", "--"}, {{false, 2}, false}},
         RunCase{"full screen asked for", {"--fullscreen"}, {{true, 0}, false}},
         RunCase{"a scale alone asks for a window", {"--scale", "2"}, {{false, 2}, false}},
         RunCase{"scale written with an equals sign", {"--scale=3"}, {{false, 3}, false}},
@@ -94,7 +96,14 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"short help", {"-h"}, Action::help, ""},
         EndCase{"version", {"--version"}, Action::version, ""},
         EndCase{"help wins over a wrong option after it", {"--help", "--bogus"}, Action::help, ""},
-        EndCase{"a wrong option before help is still wrong", {"--scale", "0", "--help"}, Action::error, "'0'"},
+        EndCase{"help wins over a wrong option before it", {"--bogus", "--help"}, Action::help, ""},
+        EndCase{"help wins over a wrong value before it", {"--scale", "0", "--help"}, Action::help, ""},
+        EndCase{"help wins where it stands as a value", {"--scale", "--help"}, Action::help, ""},
+        EndCase{"the first of version and help wins", {"--version", "--help"}, Action::version, ""},
+        EndCase{"help after -- is no option but an argument", {"--", "--help"}, Action::error,
+                "unexpected argument '--help'"},
+        EndCase{"nothing may follow --", {"--window", "--", "data.DAT"}, Action::error,
+                "unexpected argument 'data.DAT'"},
         EndCase{"version after display options", {"--window", "--version"}, Action::version, ""},
         EndCase{"unknown option", {"--bogus"}, Action::error, "unknown option '--bogus'"},
         EndCase{"unknown short option", {"-x"}, Action::error, "unknown option '-x'"},
@@ -346,6 +355,20 @@ namespace {
 
 // Another user's play folder, reached directly or through a link, is not
 // entered (root plays the other user with a made-up user id).
+TEST_F(PlayFolderEntry, AHomeThatDoesNotExistIsRefusedAndNotMade) {
+    const std::filesystem::path home = root_ / "nonexistent";
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("XDG_DATA_HOME");
+    const Error problem = enter_play_folder();
+    EXPECT_NE(problem.message.find("HOME (" + home.string() + ") is no folder that exists"), std::string::npos)
+        << problem.message;
+    EXPECT_FALSE(std::filesystem::exists(home));
+    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), start_));
+    // A data home named outright may be made, below a home or not.
+    ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+    EXPECT_FALSE(enter_play_folder());
+}
+
 TEST_F(PlayFolderEntry, AnotherUsersFolderIsRefusedAndNotEntered) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can make another user's folder here";
     constexpr uid_t OTHER = 4321;

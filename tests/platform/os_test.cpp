@@ -124,6 +124,30 @@ TEST_F(OsTest, ATemporaryIsPrivateAndNewAndOnlyOurStaleOnesAreRemoved) {
     EXPECT_EQ(left.count(os::name_of(held_name)), 1u);
 }
 
+TEST_F(OsTest, FoldersThatCannotAllBeMadeLeaveNoneOfThemBehind) {
+    const std::string long_name(255, 'n');
+    struct Case {
+        const char* what;
+        std::string path;
+    };
+    // The first levels can be made; the one that cannot is a name longer
+    // than a folder holds, or the level where the whole path grows longer
+    // than the system takes.
+    std::string deep = path("deep");
+    while (deep.size() < 5000) deep += "/" + long_name;
+    for (const Case& c : {Case{"a name too long", path("a/b/" + long_name + "x")}, Case{"a path too long", deep}}) {
+        SCOPED_TRACE(c.what);
+        const os::Error error = os::make_folders(c.path);
+        EXPECT_EQ(error.code, ENAMETOOLONG) << error.message;
+        EXPECT_TRUE(entries().empty()) << *entries().begin();
+    }
+    // Folders that were there stay.
+    ASSERT_EQ(::mkdir(path("kept").c_str(), 0755), 0);
+    EXPECT_TRUE(os::make_folders(path("kept/x/" + long_name + "x")));
+    EXPECT_EQ(entries(), std::set<std::string>{"kept"});
+    EXPECT_TRUE(fs::is_empty(path("kept")));
+}
+
 TEST(OsTemporaryNames, ANameTakenIsDrawnAgainAndAnyOtherFailureEndsTheAttempt) {
     struct Case {
         const char* what;
@@ -262,10 +286,10 @@ TEST_F(OsTest, ExecReportsWhyAProgramCannotBeStarted) {
 }
 
 TEST_F(OsTest, TheRunningProgramKnowsItsOwnFile) {
-    const std::string self = os::executable_path();
-    ASSERT_FALSE(self.empty());
-    EXPECT_EQ(self, fs::canonical("/proc/self/exe").string());
-    EXPECT_TRUE(os::runnable(self));
+    const os::Result<std::string> self = os::executable_path();
+    ASSERT_TRUE(self) << self.error().message;
+    EXPECT_EQ(*self, fs::canonical("/proc/self/exe").string());
+    EXPECT_TRUE(os::runnable(*self));
 }
 
 TEST_F(OsTest, TheLocalTimeOfDayFollowsTheZone) {

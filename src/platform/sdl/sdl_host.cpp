@@ -219,6 +219,11 @@ SdlHost::SdlHost(DisplayMode mode) : mode_(mode) {
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     }
     SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "nearest", SDL_HINT_DEFAULT);
+#if defined(_WIN32)
+    // The programs' manifest declares them per-monitor DPI aware (v2), so
+    // that a scaled display does not blur the picture; SDL is told the same.
+    SDL_SetHintWithPriority(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2", SDL_HINT_DEFAULT);
+#endif
     // Video (with its events) only: the joystick, game controller and
     // sensor subsystems would make every event wait poll, and sound is
     // started for a tone and stopped after it.
