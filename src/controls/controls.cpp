@@ -70,6 +70,9 @@ void select_item(int item) {
     ControlsState& s = controls_state();
     const int before = s.selected_item;
     s.selected_item = item;
+    // A name is typed while it is selected: a touch screen's keyboard comes
+    // up for it, and goes with it.
+    if (is_name_item(item) != is_name_item(before)) set_text_entry(is_name_item(item));
     redraw([before, item] {
         // A name item shows its typing mark only while it is selected.
         if (is_name_item(before)) draw_item(before);
@@ -175,6 +178,7 @@ void controls_start() {
     ControlsState& s = controls_state();
     s.values = values_from_settings();
     s.selected_item = ITEM_CONTROLS;
+    set_text_entry(false);
     // Started in a folder that cannot keep the settings: the player sees
     // where they go instead.
     s.status = settings_folder().moved ? moved_notice() : std::string();

@@ -358,6 +358,8 @@ void mouse_call(MouseRegisters& regs) {
     }
 }
 
+void set_text_entry(bool on) { host().set_text_entry(on); }
+
 void mouse_function(std::int16_t function) {
     MouseRegisters& regs = mouse_registers();
     regs.ax = function;

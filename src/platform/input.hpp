@@ -143,6 +143,12 @@ void mouse_function(std::int16_t function);
 // Whether the pointer is shown (its visibility counter is 0).
 bool pointer_shown();
 
+// ---- Typed text ------------------------------------------------------------------
+
+// The program takes typed text (a name) from now on, or no longer: a host
+// without a keyboard of the player's shows one of its own meanwhile.
+void set_text_entry(bool on);
+
 // ---- Waiting --------------------------------------------------------------------
 
 // Sleeps until host input arrives; returns at once while an event waits for

@@ -120,6 +120,8 @@ public:
     int display_reopened() const;
     const std::vector<ToneRecord>& tones() const;
     bool host_pointer_visible() const;
+    // Whether the program has asked for typed text (the host's own keyboard).
+    bool host_text_entry() const;
     // Bytes of game-thread stack in use at the last idle wait.
     std::size_t stack_depth() const;
     // How many times the program has gone idle.

@@ -132,6 +132,12 @@ void WebHost::start_tone(int frequency_hz, Millis duration) {
     kx_tone(frequency_hz, static_cast<double>(duration));
 }
 
+// The page's own script (page_controls.js) brings up the device's keyboard.
+void WebHost::set_text_entry(bool on) {
+    if (!running_) return;
+    EM_ASM({ if (typeof window.kruxolaTextEntry === 'function') window.kruxolaTextEntry($0 !== 0); }, on ? 1 : 0);
+}
+
 void WebHost::shutdown() {
     if (!running_) return;
     // The last picture stays on the canvas, as the page says the program
@@ -153,6 +159,9 @@ Error WebHost::exec_program(const std::string& path) {
 
 void WebHost::start_program() {
     kx_clear_events();
+    // A program starts without taking text; one that was left mid-name
+    // leaves no keyboard up.
+    EM_ASM({ if (typeof window.kruxolaTextEntry === 'function') window.kruxolaTextEntry(false); });
     kx_tone(0, 0);
     kx_pointer_visible(0);
     surface().changed = true;

@@ -137,6 +137,8 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('mouseup', KXInput.onMouseButton, true);
       window.addEventListener('blur', function() { KXInput.shiftLeft = KXInput.shiftRight = false; });
       KX.api().asleep = function() { return KXInput.wake !== null || KXEnded.over(); };
+      // The page's on-screen keys and touches start the sound as keys do.
+      KX.api().gesture = function() { KXAudio.gesture(); };
     },
   },
 
