@@ -134,20 +134,29 @@ std::array<std::uint32_t, 16> xrgb_palette() {
 
 // The drivers of this system that show a window to somebody, in the order
 // tried.  A Windows build has its "windows" driver alone.
-const char* video_drivers() {
-#if defined(_WIN32)
-    return "windows";
-#else
-    return std::getenv("WAYLAND_DISPLAY") != nullptr ? "x11,wayland,KMSDRM" : "x11,KMSDRM";
-#endif
-}
-
 #if !defined(_WIN32)
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
 }
 #endif
+
+// A named display is the only one tried: the console's (KMSDRM) only where
+// none is named.  A display server that turns the game away for a moment
+// must not send it to the console, where, as root on a kiosk, it could take
+// the screen from under the display server or run unseen.
+const char* video_drivers() {
+#if defined(_WIN32)
+    return "windows";
+#else
+    const bool x11 = !environment("DISPLAY").empty();
+    const bool wayland = !environment("WAYLAND_DISPLAY").empty();
+    if (x11 && wayland) return "x11,wayland";
+    if (x11) return "x11";
+    if (wayland) return "wayland";
+    return "KMSDRM";
+#endif
+}
 
 // The display server the game will try to reach, by the name the
 // environment gives it; empty when none is named (a bare console, or
