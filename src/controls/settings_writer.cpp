@@ -299,6 +299,39 @@ os::Result<std::vector<os::FolderLock>> lock_folders(const std::array<std::strin
     return locks;
 }
 
+// Every file is complete on the disk before the first rename, so a full
+// disk or a write error stops the save while nothing has changed yet.
+os::Error write_all(std::array<Target, 2>& targets, const SavedValues& values, const SaveFault* fault) {
+    for (Target& target : targets) {
+        if (target.written_with_other) continue;
+        os::Result<os::Temporary> written = write_new_file(target, &values, fault);
+        if (!written) return written.error();
+        target.temporary = std::move(*written);
+    }
+    // A file replaced while another is still to be could have to be put
+    // back; its copy is made now, while a failure still changes nothing.
+    if (!targets[0].written_with_other && !targets[1].written_with_other) return prepare_put_back(targets[0]);
+    return {};
+}
+
+// The renames, in the targets' order.  When one fails, what was replaced
+// already goes back as it was; only if that fails too has anything
+// changed, and the message says so instead of "Not saved".
+os::Error replace_all(std::array<Target, 2>& targets, const SaveFault* fault) {
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (targets[i].written_with_other) continue;
+        const os::Error failure = put_in_place(targets[i], fault);
+        if (!failure) continue;
+        std::string kept_new;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (!targets[j].written_with_other && restore(targets[j])) kept_new += " " + targets[j].name;
+        }
+        if (!kept_new.empty()) return {failure.code, "Saved in part: " + failure.message + "; new:" + kept_new};
+        return not_saved(failure);
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string merge_fields(std::string old_bytes, const SavedValues& values) {
@@ -343,53 +376,20 @@ platform::Error save_settings(const SavedValues& values, const SaveFault* fault)
     // its temporaries open until they are renamed, and they stay.
     for (const Target& t : targets) os::remove_stale_temporaries(os::folder_of(t.path), temporary_prefix(t));
 
-    // Every file is complete on the disk before the first rename, so a full
-    // disk or a write error stops the save while nothing has changed yet.
-    for (Target& target : targets) {
-        if (target.written_with_other) continue;
-        os::Result<os::Temporary> written = write_new_file(target, &values, fault);
-        if (!written) {
-            for (Target& t : targets) discard(t);
-            return not_saved(written.error());
-        }
-        target.temporary = std::move(*written);
+    if (const os::Error failure = write_all(targets, values, fault)) {
+        for (Target& t : targets) discard(t);
+        return not_saved(failure);
     }
-
-    // A file replaced while another is still to be could have to be put
-    // back; its copy is made now, while a failure still changes nothing.
-    const bool both_replaced = !targets[0].written_with_other && !targets[1].written_with_other;
-    if (both_replaced) {
-        if (const os::Error failure = prepare_put_back(targets[0])) {
-            for (Target& t : targets) discard(t);
-            return not_saved(failure);
-        }
-    }
-
     // Everything is copied: the old files are let go.  Windows will not
     // rename over a file that is open anywhere, even here.
     for (Target& t : targets) t.old.close();
 
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        if (targets[i].written_with_other) continue;
-        const os::Error failure = put_in_place(targets[i], fault);
-        if (!failure) continue;
-        for (std::size_t j = i + 1; j < targets.size(); ++j) discard(targets[j]);
-        // What was replaced already goes back as it was; only if that fails
-        // too has anything changed, and the player is told so.
-        std::string kept_new;
-        for (std::size_t j = 0; j < i; ++j) {
-            if (!targets[j].written_with_other && restore(targets[j])) kept_new += " " + targets[j].name;
-        }
-        for (Target& t : targets) discard(t);
-        for (const Target& t : targets) os::flush_folder(os::folder_of(t.path));
-        if (!kept_new.empty()) return {failure.code, "Saved in part: " + failure.message + "; new:" + kept_new};
-        return not_saved(failure);
-    }
+    const os::Error replaced = replace_all(targets, fault);
     for (Target& t : targets) discard(t);
     // The renames themselves survive a crash only once their folders are
     // flushed; a folder that cannot be has still been written.
     for (const Target& t : targets) os::flush_folder(os::folder_of(t.path));
-    return {};
+    return replaced;
 }
 
 }  // namespace controls
