@@ -52,15 +52,21 @@ std::string& name_of(int item) {
     return item == ITEM_FIRST_NAME ? v.first_name : v.second_name;
 }
 
-bool printable(char c) { return c >= 32 && c <= 126; }
+// A character a name may hold: one the font draws and a layout can type,
+// the code page 437 letters and signs above 127 included.
+bool typable(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 32 && byte != 127;
+}
 
 // A name as the game stored it: nine bytes, padded with blanks or bytes of
-// code 0.  Anything that cannot be typed shows as a blank; the padding at
-// the end is no part of the name.
+// code 0.  Every byte shows as the font draws it, as in the game, so that
+// saving keeps it; only the control codes, which no key types, show as
+// blanks.  The padding at the end is no part of the name.
 std::string editable_name(const std::string& stored) {
     std::string name;
     for (std::size_t i = 0; i < stored.size() && i < static_cast<std::size_t>(NAME_LENGTH); ++i) {
-        name += printable(stored[i]) ? stored[i] : ' ';
+        name += typable(stored[i]) ? stored[i] : ' ';
     }
     while (!name.empty() && name.back() == ' ') name.pop_back();
     return name;
@@ -143,7 +149,7 @@ void type_character(char c) {
         if (name.empty()) return;
         name.pop_back();
     } else {
-        if (!printable(c) || name.size() >= static_cast<std::size_t>(NAME_LENGTH)) return;
+        if (!typable(c) || name.size() >= static_cast<std::size_t>(NAME_LENGTH)) return;
         name += c;
     }
     redraw([item] { draw_item(item); });

@@ -300,8 +300,8 @@ void Sim::advance(Millis duration) {
     settle();
 }
 
-void Sim::key(std::uint8_t scan_code, bool extended, std::uint8_t modifiers, Millis delay) {
-    impl_->add(ScriptedEvent{impl_->clock + delay, 0, EventKind::key, platform::KeyPress{scan_code, extended, modifiers},
+void Sim::key(std::uint8_t scan_code, bool extended, std::uint8_t modifiers, Millis delay, int typed) {
+    impl_->add(ScriptedEvent{impl_->clock + delay, 0, EventKind::key, platform::KeyPress{scan_code, extended, modifiers, typed},
                              0, false, 0, 0});
 }
 
@@ -346,6 +346,7 @@ int Sim::text_colour_at(int row, int column) const { return reader::text_colour_
 void Sim::save_png(const std::string& path) const { write_png(path, platform::surface()); }
 
 Millis Sim::now() const { return impl_->clock; }
+const std::string& Sim::layout() const { return impl_->options.layout; }
 bool Sim::ended() const { return impl_->ended; }
 int Sim::exit_status() const { return impl_->exit_status; }
 std::optional<std::string> Sim::handed_over_to() const { return impl_->handed_over; }

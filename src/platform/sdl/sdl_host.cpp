@@ -23,12 +23,14 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <ctime>
 
 #include "platform/flow.hpp"
 #include "platform/input.hpp"
 #include "platform/os.hpp"
 #include "platform/screen.hpp"
+#include "platform/cp437.hpp"
 #include "platform/sdl/keymap.hpp"
 #include "platform/sdl/window_system.hpp"
 
@@ -227,14 +229,6 @@ SdlHost::SdlHost(DisplayMode mode) : mode_(mode) {
     // Video (with its events) only: the joystick, game controller and
     // sensor subsystems would make every event wait poll, and sound is
     // started for a tone and stopped after it.
-    //
-    // The game takes keys as key presses, never as text, so the X input
-    // method need not read the locale's compose table (about 12 ms of the
-    // start-up here, for a UTF-8 locale) unless the player names one.
-#if defined(__unix__)
-    const bool compose_named = std::getenv("XCOMPOSEFILE") != nullptr;
-    if (!compose_named) ::setenv("XCOMPOSEFILE", "/dev/null", 0);
-#endif
     // A display server whose last client has just gone (the program before
     // this one, whose exec closed its connection) may be resetting, and
     // refuses connections for a moment: a bare X server does so after every
@@ -252,10 +246,6 @@ SdlHost::SdlHost(DisplayMode mode) : mode_(mode) {
     }
     const auto tried_for =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - first_try).count();
-#if defined(__unix__)
-    // Not passed on to the program started in our place.
-    if (!compose_named) ::unsetenv("XCOMPOSEFILE");
-#endif
     if (std::getenv(TRACE_DISPLAY_VARIABLE) != nullptr) {
         std::fprintf(stderr, "display %s: %s after %d retries\n", display_name.empty() ? "(none)" : display_name.c_str(),
                      started == 0 ? "connected" : "refused", retries);
@@ -325,11 +315,10 @@ SdlHost::SdlHost(DisplayMode mode) : mode_(mode) {
 
     // The mouse driver starts with its pointer hidden.
     SDL_ShowCursor(SDL_DISABLE);
-    // Keys are taken as key presses only; text input would start an input
-    // method for nothing.
-    SDL_StopTextInput();
-    SDL_EventState(SDL_TEXTINPUT, SDL_IGNORE);
+    // The layout's characters come as text (a dead key and its letter as
+    // one); the text being composed is not shown.
     SDL_EventState(SDL_TEXTEDITING, SDL_IGNORE);
+    SDL_StartTextInput();
 
     place_window();
     // Shown and cleared at once, so that nothing of the desktop shows
@@ -411,9 +400,18 @@ bool SdlHost::take(const SDL_Event& event) {
             if (is_lock_key(keysym.scancode) && !lock_presses_.players_press()) return false;
             // The modifiers of this very event: the keyboard state may
             // already have moved on by the time a queue of events is taken.
-            key_arrival(KeyPress{key->scan_code, key->extended, pc_modifiers(keysym.mod)});
+            key_arrival(KeyPress{key->scan_code, key->extended, pc_modifiers(keysym.mod), text_of_press(keysym.mod)});
             return true;
         }
+        case SDL_TEXTINPUT:
+            // Text no key press took along (an input method's, typed after
+            // its keys).
+            for (std::string_view text = event.text.text; !text.empty();) {
+                const Utf8Character c = first_character(text);
+                text.remove_prefix(c.length);
+                if (const std::uint8_t byte = cp437_byte(c.code_point)) text_arrival(byte);
+            }
+            return true;
         case SDL_MOUSEMOTION:
             mouse_moved(event.motion.x, event.motion.y);
             return true;
@@ -427,6 +425,22 @@ bool SdlHost::take(const SDL_Event& event) {
         default:
             return false;
     }
+}
+
+int SdlHost::text_of_press(std::uint16_t sdl_mod) {
+    // SDL sends the character a press types as text right after the press.
+    SDL_Event text;
+    if (SDL_PeepEvents(&text, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1 || text.type != SDL_TEXTINPUT)
+        return TYPED_NOTHING;
+    SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+    // The left Alt types nothing on a PC (the right one is AltGr, which a
+    // layout may type with).
+    if ((sdl_mod & KMOD_LALT) != 0) return TYPED_NOTHING;
+    const std::string_view typed = text.text.text;
+    const Utf8Character c = first_character(typed);
+    // More than one character is no one key's.
+    if (c.length != typed.size()) return TYPED_NOTHING;
+    return cp437_byte(c.code_point);
 }
 
 bool SdlHost::take_queued() {

@@ -81,6 +81,10 @@ private:
     // Hands one SDL event to the platform; true when it was input the
     // program may be waiting for (a key press, a mouse move or button).
     bool take(const SDL_Event& event);
+    // The character the press just taken types, from the text event SDL
+    // queues right after it (taken out of the queue): a code page 437 byte,
+    // or TYPED_NOTHING.
+    static int text_of_press(std::uint16_t sdl_mod);
 #if defined(_WIN32)
     // SDL's hook for the Windows messages: the key messages' times.
     static void note_key_message(void* lock_presses, void* window, unsigned int message, std::uint64_t w_param,

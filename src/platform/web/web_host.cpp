@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "platform/cp437.hpp"
 #include "platform/flow.hpp"
 #include "platform/input.hpp"
 #include "platform/os.hpp"
@@ -75,7 +76,9 @@ bool WebHost::take_queued() {
             const PcKey key = KEY_POSITIONS[e[0]].pc;
             // The modifiers of this very event: the page's state may already
             // have moved on by the time a queue of events is taken.
-            key_arrival(KeyPress{key.scan_code, key.extended, pc_modifiers(static_cast<unsigned>(e[1]))});
+            // The character the page's layout typed, as the font's byte.
+            const int typed = e[2] > 0 ? cp437_byte(static_cast<char32_t>(e[2])) : TYPED_NOTHING;
+            key_arrival(KeyPress{key.scan_code, key.extended, pc_modifiers(static_cast<unsigned>(e[1])), typed});
             input = true;
         } else if (type == EVENT_MOVE) {
             mouse_moved(e[0], e[1]);
