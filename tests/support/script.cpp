@@ -188,7 +188,8 @@ void schedule_key(sim::Sim& sim, const Input& in, platform::Millis at) {
     // hands it over.
     int typed = platform::LAYOUT_UNKNOWN;
     if (k.layout_key != nullptr) {
-        typed = platform::cp437_byte((held & platform::SHIFT_EITHER) != 0 ? k.layout_key->shifted : k.layout_key->plain);
+        const bool shifted = (held & platform::SHIFT_EITHER) != 0;
+        typed = platform::cp437_byte(shifted ? k.layout_key->shifted : k.layout_key->plain);
     }
     sim.key(k.key.scan_code, k.key.extended, held, at, typed);
 }

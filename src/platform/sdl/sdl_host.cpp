@@ -17,11 +17,11 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cmath>
 #include <cstring>
 #include <string_view>
 #include <ctime>
@@ -59,9 +59,9 @@ constexpr int IDLE_SLICE_MS = 1000;
 // A display that refuses the first connection is tried this many times
 // more, after 10, 20, 40, 80 and 160 ms: a third of a second in all.
 constexpr int CONNECT_RETRIES = 5;
+constexpr Uint32 FIRST_RETRY_MS = 10;
 // SDL's renderers draw on displays of 15 bits per pixel and more.
 constexpr int MIN_DISPLAY_BITS = 15;
-constexpr Uint32 FIRST_RETRY_MS = 10;
 // Set in the environment, each start says on standard error how many
 // retries its display needed (for the hand-over tests, which count them).
 constexpr const char* TRACE_DISPLAY_VARIABLE = "KRUXOLA_TRACE_DISPLAY";
@@ -132,8 +132,6 @@ std::array<std::uint32_t, 16> xrgb_palette() {
     return xrgb;
 }
 
-// The drivers of this system that show a window to somebody, in the order
-// tried.  A Windows build has its "windows" driver alone.
 #if !defined(_WIN32)
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
@@ -141,10 +139,12 @@ std::string environment(const char* name) {
 }
 #endif
 
-// A named display is the only one tried: the console's (KMSDRM) only where
-// none is named.  A display server that turns the game away for a moment
-// must not send it to the console, where, as root on a kiosk, it could take
-// the screen from under the display server or run unseen.
+// The drivers of this system that show a window to somebody, in the order
+// tried; a Windows build has its "windows" driver alone.  A named display
+// is the only one tried, the console (KMSDRM) only where none is named: a
+// display server that turns the game away for a moment must not send it to
+// the console, where, as root on a kiosk, it could take the screen from
+// under the display server or run unseen.
 const char* video_drivers() {
 #if defined(_WIN32)
     return "windows";
@@ -181,8 +181,8 @@ std::string why_no_display(int tries, long long tried_for_ms) {
 #else
     const char* x11 = std::getenv("DISPLAY");
     const std::string wayland = environment("WAYLAND_DISPLAY");
-    const std::string attempts =
-        " (" + std::to_string(tries) + (tries == 1 ? " try in " : " tries in ") + std::to_string(tried_for_ms) + " ms; " + sdl_said + ")";
+    const std::string attempts = " (" + std::to_string(tries) + (tries == 1 ? " try in " : " tries in ") +
+                                 std::to_string(tried_for_ms) + " ms; " + sdl_said + ")";
     if (x11 != nullptr && *x11 != '\0') {
         std::string reason = std::string("the X display \"") + x11 + "\" cannot be reached";
         const std::string problem = x_server_problem(x11);
@@ -239,7 +239,8 @@ SdlHost::SdlHost(DisplayMode mode) : mode_(mode) {
     const auto first_try = std::chrono::steady_clock::now();
     int retries = 0;
     int started = SDL_Init(SDL_INIT_VIDEO);
-    for (Uint32 pause = FIRST_RETRY_MS; started != 0 && !display_name.empty() && retries < CONNECT_RETRIES; pause *= 2) {
+    for (Uint32 pause = FIRST_RETRY_MS; started != 0 && !display_name.empty() && retries < CONNECT_RETRIES;
+         pause *= 2) {
         SDL_Delay(pause);
         ++retries;
         started = SDL_Init(SDL_INIT_VIDEO);
@@ -247,8 +248,9 @@ SdlHost::SdlHost(DisplayMode mode) : mode_(mode) {
     const auto tried_for =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - first_try).count();
     if (std::getenv(TRACE_DISPLAY_VARIABLE) != nullptr) {
-        std::fprintf(stderr, "display %s: %s after %d retries\n", display_name.empty() ? "(none)" : display_name.c_str(),
-                     started == 0 ? "connected" : "refused", retries);
+        std::fprintf(stderr, "display %s: %s after %d retries\n",
+                     display_name.empty() ? "(none)" : display_name.c_str(), started == 0 ? "connected" : "refused",
+                     retries);
     }
     if (started != 0) {
         throw StartFailure{"no display to show the game on: " + why_no_display(retries + 1, tried_for)};
@@ -294,9 +296,10 @@ SdlHost::SdlHost(DisplayMode mode) : mode_(mode) {
         // A display of 256 colours or fewer has no renderer at all.
         const int bits = around.depth != 0 ? around.depth : SDL_BITSPERPIXEL(SDL_GetWindowPixelFormat(window_));
         if (bits > 0 && bits < MIN_DISPLAY_BITS) {
-            reason = "cannot draw in the window: the display" + (display_name.empty() ? "" : " \"" + display_name + "\"") +
-                     " has " + std::to_string(bits) + " bits per pixel, and the game needs " +
-                     std::to_string(MIN_DISPLAY_BITS) + " or more (" + SDL_GetError() + ")";
+            reason = "cannot draw in the window: the display" +
+                     (display_name.empty() ? "" : " \"" + display_name + "\"") + " has " + std::to_string(bits) +
+                     " bits per pixel, and the game needs " + std::to_string(MIN_DISPLAY_BITS) + " or more (" +
+                     SDL_GetError() + ")";
         }
         shutdown();
         throw StartFailure{reason};
@@ -592,7 +595,8 @@ void SdlHost::place_window() {
             height = width * SCREEN_HEIGHT / SCREEN_WIDTH;
         }
         SDL_SetWindowSize(window_, width, height);
-        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                              SDL_WINDOWPOS_CENTERED_DISPLAY(display));
     };
     if (mode_.fullscreen && !no_window_manager_) {
         // The window manager makes it cover the display, and gives it its

@@ -105,7 +105,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     std::uint32_t audio_device_ = 0;
     Speaker speaker_;
-    Millis audio_idle_from_ = 0;  // when the device may close: the last tone is over
+    Millis audio_idle_from_ = 0;    // when the device may close: the last tone is over
     bool no_audio_device_ = false;  // none could be opened: the game plays in silence
     bool sdl_running_ = false;
     DisplayMode mode_;
@@ -117,11 +117,11 @@ private:
     // Wayland): the end steps leave the window to it instead of taking the
     // full-screen state back first.
     bool server_cleans_up_ = false;
-    bool repaint_ = true;  // the window lost its picture (exposed, resized, toggled)
-    bool border_stale_ = true;  // the window changed: its border is to be cleared
-    bool shrunk_ = false;       // the window is smaller than the picture, which is shrunk to fit
+    bool repaint_ = true;         // the window lost its picture (exposed, resized, toggled)
+    bool border_stale_ = true;    // the window changed: its border is to be cleared
+    bool shrunk_ = false;         // the window is smaller than the picture, which is shrunk to fit
     bool small_display_ = false;  // the display itself is smaller than the picture
-    bool frame_kept_ = false;   // the renderer draws into the window's own image, kept between presents
+    bool frame_kept_ = false;     // the renderer draws into the window's own image, kept between presents
     // The picture last put into the texture, to find the rows that changed.
     std::array<std::uint8_t, SCREEN_WIDTH * SCREEN_HEIGHT> shown_{};
     bool shown_valid_ = false;
