@@ -18,7 +18,7 @@ play_packages=(
 test_packages=(
     libx11-dev libxtst-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb x11-apps x11-utils xauth xdotool faketime openbox
+    xvfb x11-apps x11-utils x11-xkb-utils xauth xdotool faketime openbox
     clang libclang-rt-dev
     dpkg-dev lintian desktop-file-utils appstream man-db
     exfatprogs exfat-fuse

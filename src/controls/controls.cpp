@@ -52,15 +52,21 @@ std::string& name_of(int item) {
     return item == ITEM_FIRST_NAME ? v.first_name : v.second_name;
 }
 
-bool printable(char c) { return c >= 32 && c <= 126; }
+// A character a name may hold: one the font draws and a layout can type,
+// the code page 437 letters and signs above 127 included.
+bool typable(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 32 && byte != 127;
+}
 
 // A name as the game stored it: nine bytes, padded with blanks or bytes of
-// code 0.  Anything that cannot be typed shows as a blank; the padding at
-// the end is no part of the name.
+// code 0.  Every byte shows as the font draws it, as in the game, so that
+// saving keeps it; only the control codes, which no key types, show as
+// blanks.  The padding at the end is no part of the name.
 std::string editable_name(const std::string& stored) {
     std::string name;
     for (std::size_t i = 0; i < stored.size() && i < static_cast<std::size_t>(NAME_LENGTH); ++i) {
-        name += printable(stored[i]) ? stored[i] : ' ';
+        name += typable(stored[i]) ? stored[i] : ' ';
     }
     while (!name.empty() && name.back() == ' ') name.pop_back();
     return name;
@@ -70,6 +76,9 @@ void select_item(int item) {
     ControlsState& s = controls_state();
     const int before = s.selected_item;
     s.selected_item = item;
+    // A name is typed while it is selected: a touch screen's keyboard comes
+    // up for it, and goes with it.
+    if (is_name_item(item) != is_name_item(before)) set_text_entry(is_name_item(item));
     redraw([before, item] {
         // A name item shows its typing mark only while it is selected.
         if (is_name_item(before)) draw_item(before);
@@ -140,7 +149,7 @@ void type_character(char c) {
         if (name.empty()) return;
         name.pop_back();
     } else {
-        if (!printable(c) || name.size() >= static_cast<std::size_t>(NAME_LENGTH)) return;
+        if (!typable(c) || name.size() >= static_cast<std::size_t>(NAME_LENGTH)) return;
         name += c;
     }
     redraw([item] { draw_item(item); });
@@ -175,6 +184,7 @@ void controls_start() {
     ControlsState& s = controls_state();
     s.values = values_from_settings();
     s.selected_item = ITEM_CONTROLS;
+    set_text_entry(false);
     // Started in a folder that cannot keep the settings: the player sees
     // where they go instead.
     s.status = settings_folder().moved ? moved_notice() : std::string();

@@ -258,16 +258,29 @@ os::Error restore(Target& t) {
 
 os::Error not_saved(const os::Error& why) { return {why.code, "Not saved: " + why.message}; }
 
+// The folder a settings file lies in: the name's own, or the one its link
+// leads to.  Nothing is opened: a file held open while another save renames
+// over it would make that rename fail on Windows.
+std::string folder_for(std::string_view name) {
+    const std::string path(name);
+    const os::Result<os::FileInfo> own = os::file_info(path, false);
+    if (own && own->type == os::FileType::link) {
+        if (const os::Result<std::string> resolved = os::resolve_links(path)) return os::folder_of(*resolved);
+    }
+    return os::folder_of(path);
+}
+
 // The folders the files lie in, each once, in an order every save takes
 // them in (so that two saves never wait for each other crosswise), locked.
-os::Result<std::vector<os::FolderLock>> lock_folders(const std::array<Target, 2>& targets) {
+template <std::size_t N>
+os::Result<std::vector<os::FolderLock>> lock_folders(const std::array<std::string_view, N>& names) {
     struct Folder {
         std::string path;
         os::FileInfo info;
     };
     std::vector<Folder> folders;
-    for (const Target& t : targets) {
-        Folder f{os::folder_of(t.path), {}};
+    for (const std::string_view name : names) {
+        Folder f{folder_for(name), {}};
         if (const os::Result<os::FileInfo> info = os::file_info(f.path, true)) f.info = *info;
         const bool seen = std::any_of(folders.begin(), folders.end(), [&](const Folder& other) {
             return other.path == f.path || (f.info.index != 0 && os::same_file(other.info, f.info));
@@ -284,6 +297,39 @@ os::Result<std::vector<os::FolderLock>> lock_folders(const std::array<Target, 2>
         locks.push_back(std::move(*lock));
     }
     return locks;
+}
+
+// Every file is complete on the disk before the first rename, so a full
+// disk or a write error stops the save while nothing has changed yet.
+os::Error write_all(std::array<Target, 2>& targets, const SavedValues& values, const SaveFault* fault) {
+    for (Target& target : targets) {
+        if (target.written_with_other) continue;
+        os::Result<os::Temporary> written = write_new_file(target, &values, fault);
+        if (!written) return written.error();
+        target.temporary = std::move(*written);
+    }
+    // A file replaced while another is still to be could have to be put
+    // back; its copy is made now, while a failure still changes nothing.
+    if (!targets[0].written_with_other && !targets[1].written_with_other) return prepare_put_back(targets[0]);
+    return {};
+}
+
+// The renames, in the targets' order.  When one fails, what was replaced
+// already goes back as it was; only if that fails too has anything
+// changed, and the message says so instead of "Not saved".
+os::Error replace_all(std::array<Target, 2>& targets, const SaveFault* fault) {
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (targets[i].written_with_other) continue;
+        const os::Error failure = put_in_place(targets[i], fault);
+        if (!failure) continue;
+        std::string kept_new;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (!targets[j].written_with_other && restore(targets[j])) kept_new += " " + targets[j].name;
+        }
+        if (!kept_new.empty()) return {failure.code, "Saved in part: " + failure.message + "; new:" + kept_new};
+        return not_saved(failure);
+    }
+    return {};
 }
 
 }  // namespace
@@ -305,23 +351,16 @@ platform::Error save_settings(const SavedValues& values, const SaveFault* fault)
 
     // Both files are looked at before anything is written: where the two
     // names are one file, the second look must not see our own first write.
-    std::array<Target, 2> targets;
-    auto find_targets = [&]() -> os::Error {
-        for (std::size_t i = 0; i < FILES.size(); ++i) {
-            if (const os::Error failure = find_target(FILES[i], targets[i], fault)) return failure;
-        }
-        return {};
-    };
-    if (const os::Error failure = find_targets()) return not_saved(failure);
-
     // Two saves at once (two copies of the program, a player quick on two
     // screens) take turns, each from reading the old files to the last
-    // rename: the later one wins whole, never half of each.  The files are
-    // looked at again under the lock, as the save before may have changed
-    // them.
-    const os::Result<std::vector<os::FolderLock>> locks = lock_folders(targets);
+    // rename: the later one wins whole, never half of each.
+    const os::Result<std::vector<os::FolderLock>> locks = lock_folders(FILES);
     if (!locks) return not_saved(locks.error());
-    if (const os::Error failure = find_targets()) return not_saved(failure);
+
+    std::array<Target, 2> targets;
+    for (std::size_t i = 0; i < FILES.size(); ++i) {
+        if (const os::Error failure = find_target(FILES[i], targets[i], fault)) return not_saved(failure);
+    }
 
     // One file under both names with a single entry (a link from one name
     // to the other, or a folder that does not tell the names apart): one new
@@ -337,53 +376,20 @@ platform::Error save_settings(const SavedValues& values, const SaveFault* fault)
     // its temporaries open until they are renamed, and they stay.
     for (const Target& t : targets) os::remove_stale_temporaries(os::folder_of(t.path), temporary_prefix(t));
 
-    // Every file is complete on the disk before the first rename, so a full
-    // disk or a write error stops the save while nothing has changed yet.
-    for (Target& target : targets) {
-        if (target.written_with_other) continue;
-        os::Result<os::Temporary> written = write_new_file(target, &values, fault);
-        if (!written) {
-            for (Target& t : targets) discard(t);
-            return not_saved(written.error());
-        }
-        target.temporary = std::move(*written);
+    if (const os::Error failure = write_all(targets, values, fault)) {
+        for (Target& t : targets) discard(t);
+        return not_saved(failure);
     }
-
-    // A file replaced while another is still to be could have to be put
-    // back; its copy is made now, while a failure still changes nothing.
-    const bool both_replaced = !targets[0].written_with_other && !targets[1].written_with_other;
-    if (both_replaced) {
-        if (const os::Error failure = prepare_put_back(targets[0])) {
-            for (Target& t : targets) discard(t);
-            return not_saved(failure);
-        }
-    }
-
     // Everything is copied: the old files are let go.  Windows will not
     // rename over a file that is open anywhere, even here.
     for (Target& t : targets) t.old.close();
 
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        if (targets[i].written_with_other) continue;
-        const os::Error failure = put_in_place(targets[i], fault);
-        if (!failure) continue;
-        for (std::size_t j = i + 1; j < targets.size(); ++j) discard(targets[j]);
-        // What was replaced already goes back as it was; only if that fails
-        // too has anything changed, and the player is told so.
-        std::string kept_new;
-        for (std::size_t j = 0; j < i; ++j) {
-            if (!targets[j].written_with_other && restore(targets[j])) kept_new += " " + targets[j].name;
-        }
-        for (Target& t : targets) discard(t);
-        for (const Target& t : targets) os::flush_folder(os::folder_of(t.path));
-        if (!kept_new.empty()) return {failure.code, "Saved in part: " + failure.message + "; new:" + kept_new};
-        return not_saved(failure);
-    }
+    const os::Error replaced = replace_all(targets, fault);
     for (Target& t : targets) discard(t);
     // The renames themselves survive a crash only once their folders are
     // flushed; a folder that cannot be has still been written.
     for (const Target& t : targets) os::flush_folder(os::folder_of(t.path));
-    return {};
+    return replaced;
 }
 
 }  // namespace controls

@@ -52,6 +52,11 @@ public:
     // Starts a square tone and returns at once; it stops by itself.
     virtual void start_tone(int frequency_hz, Millis duration) = 0;
 
+    // Whether the program is taking typed text (a name) now.  A host whose
+    // player may have no keyboard (a touch screen) brings up one of its own
+    // while it is on; the others need do nothing.  Returns at once.
+    virtual void set_text_entry(bool on) { (void)on; }
+
     // The end steps: closes the window, gives the display and the speaker
     // back.  Safe to call more than once.
     virtual void shutdown() = 0;

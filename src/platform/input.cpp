@@ -148,9 +148,29 @@ bool is_letter_key(std::uint8_t scan) {
     return (scan >= 0x10 && scan <= 0x19) || (scan >= 0x1E && scan <= 0x26) || (scan >= 0x2C && scan <= 0x32);
 }
 
+// The keys whose character is the layout's: the main block's letters,
+// digits, signs and Space, and the key left of Z.
+bool is_layout_key(const KeyPress& press) {
+    const std::uint8_t s = press.scan_code;
+    return !press.extended &&
+           ((s >= 0x02 && s <= 0x0D) || (s >= 0x10 && s <= 0x1B) || (s >= 0x1E && s <= 0x29) ||
+            (s >= 0x2B && s <= 0x35) || s == 0x39 || s == 0x56);
+}
+
+std::uint8_t us_character_of(const KeyPress& press);
+
 // The character a press types, 0 for keys that have none (function keys,
-// the grey cursor block, Alt combinations ...).
+// the grey cursor block, Alt combinations, a dead key ...).
 std::uint8_t character_of(const KeyPress& press) {
+    if (press.typed == LAYOUT_UNKNOWN || !is_layout_key(press)) return us_character_of(press);
+    if (press.typed != TYPED_NOTHING) return static_cast<std::uint8_t>(press.typed);
+    // Nothing typed: with Ctrl the control codes stay the keyboard's.
+    if ((press.modifiers & SHIFT_CTRL) != 0) return us_character_of(press);
+    return 0;
+}
+
+// The character of a US keyboard.
+std::uint8_t us_character_of(const KeyPress& press) {
     const bool shift = (press.modifiers & SHIFT_EITHER) != 0;
     const bool ctrl = (press.modifiers & SHIFT_CTRL) != 0;
     const bool alt = (press.modifiers & SHIFT_ALT) != 0;
@@ -358,6 +378,8 @@ void mouse_call(MouseRegisters& regs) {
     }
 }
 
+void set_text_entry(bool on) { host().set_text_entry(on); }
+
 void mouse_function(std::int16_t function) {
     MouseRegisters& regs = mouse_registers();
     regs.ax = function;
@@ -414,6 +436,13 @@ void key_arrival(const KeyPress& arrived) {
     if (g.typed_count == KEYBOARD_QUEUE_CAPACITY) return;
     const int tail = (g.typed_head + g.typed_count) % KEYBOARD_QUEUE_CAPACITY;
     g.typed[static_cast<std::size_t>(tail)] = TypedKey{character_of(press), press.scan_code};
+    ++g.typed_count;
+}
+
+void text_arrival(std::uint8_t character) {
+    if (character == 0 || g.typed_count == KEYBOARD_QUEUE_CAPACITY) return;
+    const int tail = (g.typed_head + g.typed_count) % KEYBOARD_QUEUE_CAPACITY;
+    g.typed[static_cast<std::size_t>(tail)] = TypedKey{character, 0};
     ++g.typed_count;
 }
 

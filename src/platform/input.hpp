@@ -143,6 +143,12 @@ void mouse_function(std::int16_t function);
 // Whether the pointer is shown (its visibility counter is 0).
 bool pointer_shown();
 
+// ---- Typed text ------------------------------------------------------------------
+
+// The program takes typed text (a name) from now on, or no longer: a host
+// without a keyboard of the player's shows one of its own meanwhile.
+void set_text_entry(bool on);
+
 // ---- Waiting --------------------------------------------------------------------
 
 // Sleeps until host input arrives; returns at once while an event waits for
@@ -154,6 +160,9 @@ void pause_with_events(Millis duration);
 
 // ---- The arrival side, called by hosts ------------------------------------------
 
+constexpr int LAYOUT_UNKNOWN = -1;
+constexpr int TYPED_NOTHING = 0;
+
 struct KeyPress {
     std::uint8_t scan_code = 0;  // set-1 make code
     bool extended = false;       // sent with the extended prefix
@@ -161,9 +170,19 @@ struct KeyPress {
     // SHIFT_RIGHT, SHIFT_CTRL, SHIFT_ALT bits.  The lock states are the
     // platform's own.
     std::uint8_t modifiers = 0;
+    // The character the player's layout typed with this press, as its code
+    // page 437 byte; TYPED_NOTHING when it typed none (a dead key, Ctrl or
+    // Alt held) or one the font cannot show; LAYOUT_UNKNOWN when the host
+    // cannot tell, and the keyboard types a US keyboard's.  It counts for
+    // the keys whose character is the layout's (the main block's letters,
+    // digits, signs and Space); the others keep the keyboard's own rules
+    // (the keypad by Num Lock, Enter, Backspace, Esc, Tab).
+    int typed = LAYOUT_UNKNOWN;
 };
-
 void key_arrival(const KeyPress& press);
+// A character the layout typed that no key press brought (an input method's
+// text), as its code page 437 byte: into the keyboard queue.
+void text_arrival(std::uint8_t character);
 // Positions in surface pixels as the host has them; one off the surface (the
 // pointer over the border around the picture) counts on its nearest edge.
 void mouse_moved(int x, int y);

@@ -188,7 +188,13 @@ std::optional<std::string> environment(const std::string& name) {
     return std::string(set);
 }
 
+#ifdef __EMSCRIPTEN__
+// A page's files belong to its one player: the numbers emscripten makes up
+// for owners and modes tell nothing about who else might change them.
+std::int64_t user_id() { return -1; }
+#else
 std::int64_t user_id() { return static_cast<std::int64_t>(::geteuid()); }
+#endif
 
 // ---- Reading --------------------------------------------------------------------
 

@@ -228,7 +228,17 @@ Error replace(const Temporary& from, const std::string& to) {
     DWORD code = rename_open_file(handle, target, true);
     if (code == ERROR_INVALID_PARAMETER || code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION ||
         code == ERROR_CALL_NOT_IMPLEMENTED) {
-        code = rename_open_file(handle, target, false);
+        // The classic rename fails while anybody has it open, even for a
+        // moment: the game reading its settings, another save looking at
+        // the file, a virus scanner or the indexer.  Such a look is over in
+        // milliseconds; a file held open longer keeps the old one.
+        constexpr int TRIES = 100;
+        constexpr DWORD PAUSE_MS = 10;
+        for (int tried = 1;; ++tried) {
+            code = rename_open_file(handle, target, false);
+            if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || tried == TRIES) break;
+            ::Sleep(PAUSE_MS);
+        }
     }
     // Where it failed, to is still the old file.
     if (code != ERROR_SUCCESS) return error_from(code);

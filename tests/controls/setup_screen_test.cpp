@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -357,6 +358,32 @@ TEST_F(SetupScreen, TypingEditsTheSelectedNameOnly) {
     type("Bo");
     EXPECT_EQ(controls_state().values.first_name, "a b!~");
     EXPECT_EQ(controls_state().values.second_name, "Bo");
+}
+
+// A host without the player's keyboard (a touch screen) brings up its own
+// exactly while a name is selected, however the selection got there.
+TEST_F(SetupScreen, TypedTextIsAskedForWhileANameIsSelected) {
+    start();
+    EXPECT_FALSE(sim().host_text_entry());
+    struct Step {
+        std::string what;
+        std::function<void()> act;
+        int selected;
+    };
+    const std::vector<Step> steps = {
+        {"down to the level", [this] { down(); }, 2},
+        {"down to the first name", [this] { down(); }, 3},
+        {"down to the second name", [this] { down(); }, 4},
+        {"up to the controls item", [this] { up(); up(); up(); }, 1},
+        {"up round the end to the second name", [this] { up(); up(); up(); }, 4},
+        {"Enter on the second name goes on", [this] { enter(); }, 5},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        ASSERT_EQ(controls_state().selected_item, s.selected);
+        EXPECT_EQ(sim().host_text_entry(), s.selected == 3 || s.selected == 4);
+    }
 }
 
 TEST_F(SetupScreen, EnterOnANameGoesOnToTheNextItem) {

@@ -84,8 +84,12 @@ class Programs {
 public:
     // frozen_at: the time of day (ms) at which the clock stands still, or -1
     // for a running clock.
-    Programs(bool follow_controls, std::string controls_bin, long long frozen_at)
-        : follow_controls_(follow_controls), controls_bin_(std::move(controls_bin)), frozen_at_(frozen_at) {}
+    // layout: the keyboard layout the keys are typed with ("" for US).
+    Programs(bool follow_controls, std::string controls_bin, long long frozen_at, std::string layout)
+        : follow_controls_(follow_controls),
+          controls_bin_(std::move(controls_bin)),
+          frozen_at_(frozen_at),
+          layout_(std::move(layout)) {}
 
     sim::Sim& current() { return *sim_; }
     const std::vector<sim::ToneRecord>& tones() const { return tones_; }
@@ -122,6 +126,7 @@ private:
         sim_.reset();
         sim::SimOptions options;
         options.fresh_directory = false;
+        options.layout = layout_;
         if (frozen_at_ >= 0) {
             options.time_of_day_ms = frozen_at_;
             options.frozen_time_of_day = true;
@@ -132,6 +137,7 @@ private:
     bool follow_controls_;
     std::string controls_bin_;
     long long frozen_at_;
+    std::string layout_;
     std::unique_ptr<sim::Sim> sim_;
     std::vector<sim::ToneRecord> tones_;
 };
@@ -221,7 +227,8 @@ int main(int argc, char** argv) {
         e2e::create_files(scenario, folder, env("CONTROLS_BIN"));
         // Every program of the chain runs in the game's folder.
         fs::current_path(folder);
-        Programs programs(with_controls, env("CONTROLS_BIN"), e2e::frozen_time_of_day_ms(scenario));
+        Programs programs(with_controls, env("CONTROLS_BIN"), e2e::frozen_time_of_day_ms(scenario),
+                          e2e::layout_of(scenario));
         programs.start_game();
         write_pgm(step_file(out, 0), programs.current().screen());
         std::ofstream pointer_file(out + "/pointer.txt", std::ios::trunc);

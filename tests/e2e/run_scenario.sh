@@ -140,6 +140,12 @@ if [ -n "${w:-}" ] && [ -n "${h:-}" ]; then
 fi
 start_xvfb "$width" "$height"
 [ -z "${E2E_WINDOW_MANAGER:-}" ] || start_window_manager "$E2E_WINDOW_MANAGER"
+# "layout NAME": the X keyboard's layout; xdotool types each key name with
+# the key that types it there.
+read -r _ layout < <(grep -E '^[[:space:]]*layout[[:space:]]' "$scenario" | sed 's/#.*//' | head -1) || true
+if [ -n "${layout:-}" ]; then
+    setxkbmap "$layout" || fail "cannot give the X keyboard layout $layout"
+fi
 # "numlock on": X's Num Lock on before the game starts, pressed where no
 # window of the game can hear it.
 if grep -qE '^[[:space:]]*numlock[[:space:]]+on' "$scenario"; then

@@ -14,6 +14,10 @@
 //                        both sides play the same one-player game.  Without
 //                        faketime the scenario is skipped
 //   record NAME K TEXT   TEXT at the start of 128-byte record K of file NAME
+//   layout NAME          the player's keyboard has layout NAME ("de"): the
+//                        key names are what the keys type there (X:
+//                        setxkbmap; the page and the headless host: the key
+//                        events that layout sends, support/layouts.hpp)
 //   numlock on           the system's Num Lock is on when the program starts,
 //                        though the player pressed no key in it (X: Num Lock
 //                        pressed on the bare screen before the start; the
@@ -46,7 +50,7 @@
 //   tones none           no tone at all, on either side (the recording is
 //                        read once it runs on past the last step)
 //
-// Set-up directives (screen, audio, clock, numlock, record, program, controls) come
+// Set-up directives (screen, audio, clock, layout, numlock, record, program, controls) come
 // before the first step.  Every step is followed by a comparison of the
 // screen, while the window exists.
 // In TEXT, \xHH stands for the byte HH, \s for a blank and \\ for a
@@ -85,6 +89,7 @@
 #include <string>
 #include <vector>
 
+#include "support/layouts.hpp"
 #include "support/script.hpp"
 
 namespace e2e {
@@ -103,7 +108,7 @@ struct Scenario {
 
 inline bool is_setup(const std::string& verb) {
     return verb == "record" || verb == "program" || verb == "screen" || verb == "audio" || verb == "controls" ||
-           verb == "clock" || verb == "folder" || verb == "numlock";
+           verb == "clock" || verb == "folder" || verb == "numlock" || verb == "layout";
 }
 inline bool is_step(const std::string& verb) { return script::is_step_verb(verb); }
 inline bool is_check(const std::string& verb) { return verb == "exit" || verb == "handover" || verb == "tones"; }
@@ -140,6 +145,8 @@ inline Scenario read_scenario(std::istream& in, const std::string& path) {
             if (!scenario.steps.empty()) throw std::runtime_error(where + d.verb + " after the first step");
             if (d.verb == "clock" && (d.args.size() != 2 || d.args[0] != "frozen" || parse_time_of_day(d.args[1]) < 0))
                 throw std::runtime_error(where + "clock takes \"frozen HH:MM:SS\"");
+            if (d.verb == "layout" && (d.args.size() != 1 || layouts::layout_named(d.args[0]).empty()))
+                throw std::runtime_error(where + "layout takes the name of a layout the tests know (de)");
             if (d.verb == "numlock" && (d.args.size() != 1 || d.args[0] != "on"))
                 throw std::runtime_error(where + "numlock takes \"on\"");
             scenario.setup.push_back(d);
@@ -174,6 +181,14 @@ inline long long frozen_time_of_day_ms(const Scenario& scenario) {
         if (d.verb == "clock") at = parse_time_of_day(d.args[1]);
     }
     return at;
+}
+
+// The layout of the scenario's keyboard ("" for US).
+inline std::string layout_of(const Scenario& scenario) {
+    for (const Directive& d : scenario.setup) {
+        if (d.verb == "layout") return d.args[0];
+    }
+    return {};
 }
 
 inline bool uses_controls(const Scenario& scenario) {

@@ -5,7 +5,6 @@
 // modifiers, in both modes.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,7 +45,15 @@ const DigitRowCase CASES[] = {
 
 // The line with the main block's digit keys for the keypad's.
 std::string with_digit_row(const std::string& line) {
-    return std::regex_replace(line, std::regex("KP_([1-9])"), "$1");
+    std::string out = line;
+    for (auto at = out.find("KP_"); at != std::string::npos; at = out.find("KP_", at)) {
+        if (at + 3 < out.size() && out[at + 3] >= '1' && out[at + 3] <= '9') {
+            out.erase(at, 3);
+        } else {
+            at += 3;
+        }
+    }
+    return out;
 }
 
 struct Seen {

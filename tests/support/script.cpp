@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 
 #include "platform/input.hpp"
+#include "platform/cp437.hpp"
 #include "platform/pc_keys.hpp"
+#include "support/layouts.hpp"
 #include "platform/screen.hpp"
 #include "support/sim.hpp"
 
@@ -101,9 +104,23 @@ struct KeyInput {
     bool reaches_program = true;
     std::vector<const Modifier*> pressed;
     PcKey key;
+    // Under a layout: the key's entry there, which gives its position and
+    // what it types.
+    const layouts::LayoutKey* layout_key = nullptr;
+    bool only_in_a_layout = false;  // a name that only another layout types
 };
 
-KeyInput key_input(const Input& in) {
+const layouts::LayoutKey* layout_key(std::span<const layouts::LayoutKey> layout, std::string_view name) {
+    const auto it = std::find_if(layout.begin(), layout.end(), [name](const auto& k) { return k.name == name; });
+    return it == layout.end() ? nullptr : &*it;
+}
+
+// A name some layout of the tests types, though the US layout has no key
+// for it (udiaeresis).
+bool named_by_a_layout(std::string_view name) { return layout_key(layouts::GERMAN, name) != nullptr; }
+
+// layout: the keyboard layout the keys are typed with; empty for the US one.
+KeyInput key_input(const Input& in, std::span<const layouts::LayoutKey> layout = {}) {
     if (in.args.size() != 1) bad("key takes one key name");
     std::string_view name = in.args[0];
     KeyInput k;
@@ -120,7 +137,15 @@ KeyInput key_input(const Input& in) {
         k.pressed.push_back(m);
         name.remove_prefix(plus + 1);
     }
+    if ((k.layout_key = layout_key(layout, name)) != nullptr) {
+        k.key = *platform::pc_key_at_page_code(k.layout_key->page_code);
+        return k;
+    }
     const auto key = key_of(name);
+    if (!key && layout.empty() && named_by_a_layout(name)) {
+        k.only_in_a_layout = true;
+        return k;
+    }
     if (!key) bad("unknown key " + std::string(name));
     k.key = *key;
     return k;
@@ -148,8 +173,10 @@ void check(const Input& in) {
 }
 
 void schedule_key(sim::Sim& sim, const Input& in, platform::Millis at) {
-    const KeyInput k = key_input(in);
+    const std::span<const layouts::LayoutKey> layout = layouts::layout_named(sim.layout());
+    const KeyInput k = key_input(in, layout);
     if (!k.reaches_program) return;
+    if (k.only_in_a_layout) bad("a US keyboard types no " + in.args[0]);
     // The modifier keys go down first, each with what is held by then, as
     // a keyboard sends them.
     std::uint8_t held = 0;
@@ -157,7 +184,14 @@ void schedule_key(sim::Sim& sim, const Input& in, platform::Millis at) {
         held |= m->bit;
         sim.key(m->scan, false, held, at);
     }
-    sim.key(k.key.scan_code, k.key.extended, held, at);
+    // Under a layout the key takes along what it types there, as a host
+    // hands it over.
+    int typed = platform::LAYOUT_UNKNOWN;
+    if (k.layout_key != nullptr) {
+        const bool shifted = (held & platform::SHIFT_EITHER) != 0;
+        typed = platform::cp437_byte(shifted ? k.layout_key->shifted : k.layout_key->plain);
+    }
+    sim.key(k.key.scan_code, k.key.extended, held, at, typed);
 }
 
 }  // namespace

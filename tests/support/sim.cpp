@@ -68,6 +68,7 @@ struct Sim::Impl final : platform::Host, platform::HostFactory {
 
     std::vector<ToneRecord> tones;
     bool pointer_visible = false;
+    bool text_entry = false;
     bool shut_down = false;
     std::optional<std::string> handed_over;
     std::string handed_over_dir;
@@ -121,6 +122,8 @@ struct Sim::Impl final : platform::Host, platform::HostFactory {
     }
 
     void set_pointer_visible(bool visible) override { pointer_visible = visible; }
+
+    void set_text_entry(bool on) override { text_entry = on; }
 
     void start_tone(int frequency_hz, Millis duration) override {
         tones.push_back(ToneRecord{clock, frequency_hz, duration});
@@ -297,8 +300,8 @@ void Sim::advance(Millis duration) {
     settle();
 }
 
-void Sim::key(std::uint8_t scan_code, bool extended, std::uint8_t modifiers, Millis delay) {
-    impl_->add(ScriptedEvent{impl_->clock + delay, 0, EventKind::key, platform::KeyPress{scan_code, extended, modifiers},
+void Sim::key(std::uint8_t scan_code, bool extended, std::uint8_t modifiers, Millis delay, int typed) {
+    impl_->add(ScriptedEvent{impl_->clock + delay, 0, EventKind::key, platform::KeyPress{scan_code, extended, modifiers, typed},
                              0, false, 0, 0});
 }
 
@@ -343,6 +346,7 @@ int Sim::text_colour_at(int row, int column) const { return reader::text_colour_
 void Sim::save_png(const std::string& path) const { write_png(path, platform::surface()); }
 
 Millis Sim::now() const { return impl_->clock; }
+const std::string& Sim::layout() const { return impl_->options.layout; }
 bool Sim::ended() const { return impl_->ended; }
 int Sim::exit_status() const { return impl_->exit_status; }
 std::optional<std::string> Sim::handed_over_to() const { return impl_->handed_over; }
@@ -351,6 +355,7 @@ const std::vector<std::string>& Sim::exec_attempts() const { return impl_->exec_
 int Sim::display_reopened() const { return impl_->display_reopened; }
 const std::vector<ToneRecord>& Sim::tones() const { return impl_->tones; }
 bool Sim::host_pointer_visible() const { return impl_->pointer_visible; }
+bool Sim::host_text_entry() const { return impl_->text_entry; }
 std::size_t Sim::stack_depth() const { return impl_->stack_depth; }
 std::uint64_t Sim::idle_count() const { return impl_->idle_count; }
 std::string Sim::directory() const { return impl_->directory; }

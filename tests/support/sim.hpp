@@ -41,6 +41,10 @@ struct SimOptions {
     bool fresh_directory = true;
     // A hand-over's exec fails with this errno value (0: it succeeds).
     int exec_error = 0;
+    // The keyboard layout scripted keys are typed with ("de",
+    // support/layouts.hpp); empty for a US keyboard, whose characters the
+    // keyboard works out itself.
+    std::string layout = {};
 };
 
 // Scan codes of the keys scenario tests press most.
@@ -75,7 +79,9 @@ public:
     void advance(Millis duration);
 
     // ---- input, arriving delay ms after the current virtual time ----
-    void key(std::uint8_t scan_code, bool extended = false, std::uint8_t modifiers = 0, Millis delay = 0);
+    // typed: what the layout typed with the key (platform::KeyPress::typed).
+    void key(std::uint8_t scan_code, bool extended = false, std::uint8_t modifiers = 0, Millis delay = 0,
+             int typed = platform::LAYOUT_UNKNOWN);
     void keypad(int digit, Millis delay = 0);  // Num Lock off codes
     void esc(Millis delay = 0);
     void enter(Millis delay = 0);
@@ -108,6 +114,7 @@ public:
     void save_png(const std::string& path) const;
 
     Millis now() const;
+    const std::string& layout() const;
     bool ended() const;
     int exit_status() const;
     // The program the game handed over to, if it did.
@@ -120,6 +127,8 @@ public:
     int display_reopened() const;
     const std::vector<ToneRecord>& tones() const;
     bool host_pointer_visible() const;
+    // Whether the program has asked for typed text (the host's own keyboard).
+    bool host_text_entry() const;
     // Bytes of game-thread stack in use at the last idle wait.
     std::size_t stack_depth() const;
     // How many times the program has gone idle.

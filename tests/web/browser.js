@@ -81,7 +81,12 @@ function instrument(options) {
     delete window.webkitAudioContext;
   } else if (window.AudioContext) {
     const Real = window.AudioContext;
+    window.__contexts = [];
     class Recording extends Real {
+      constructor(...args) {
+        super(...args);
+        window.__contexts.push(this);
+      }
       createPeriodicWave(real, imag, constraints) {
         let top = 0;
         for (let k = 0; k < imag.length; k++) if (imag[k] !== 0 || real[k] !== 0) top = k;
@@ -146,7 +151,7 @@ function instrument(options) {
 }
 
 // The page is whole: it asks for nothing but its own files.
-const OWN_FILES = /^(|index\.html|kruxola\.js|kruxola\.wasm|page\.js|sw\.js|manifest\.webmanifest|icon-[0-9]+\.png)(\?.*)?$/;
+const OWN_FILES = /^(|index\.html|kruxola\.js|kruxola\.wasm|page_controls\.js|sw\.js|manifest\.webmanifest|icon-[0-9]+\.png)(\?.*)?$/;
 function ownFile(url, u) { return u.startsWith(url) && OWN_FILES.test(u.slice(url.length)); }
 
 // A page of a fresh browser profile (its own storage), showing the game.
@@ -165,7 +170,11 @@ async function openPage(browser, url, options = {}) {
     if (!ownFile(url, u)) errors.push('the page asked for ' + u);
   });
   page.url = url;
-  await page.setViewport({
+  // A phone: its window as a whole (no bar added), touch its only input.
+  await page.setViewport(options.phone ? {
+    width: options.phone.width, height: options.phone.height, deviceScaleFactor: options.phone.dpr || 3,
+    isMobile: true, hasTouch: true, isLandscape: options.phone.width > options.phone.height,
+  } : {
     width: options.width || 640,
     height: (options.height || 480) + BAR_HEIGHT,
     deviceScaleFactor: options.deviceScaleFactor || 1,

@@ -18,7 +18,11 @@ const b = require('./browser.js');
 // X keysym names as the scenarios write them (support/script.cpp), and the
 // key position each is (KeyboardEvent.code); the keypad as with Num Lock
 // off.  Written by the build from the hosts' table (KEY_CODES names the file).
-const KEY_CODES = JSON.parse(fs.readFileSync(process.env.KEY_CODES || path.join(__dirname, 'key_codes.json'), 'utf8'));
+// Besides, for the layouts other than the US one, what each key name is
+// there: [position, character, character with Shift].
+const KEY_TABLES = JSON.parse(fs.readFileSync(process.env.KEY_CODES || path.join(__dirname, 'key_codes.json'), 'utf8'));
+const KEY_CODES = KEY_TABLES.codes;
+const LAYOUTS = KEY_TABLES.layouts;
 // The modifiers a key name may be prefixed with, as the key held down.
 const MODIFIER_KEYS = [['shift+', 'ShiftLeft'], ['rshift+', 'ShiftRight'], ['ctrl+', 'ControlLeft'], ['alt+', 'AltLeft']];
 
@@ -45,7 +49,7 @@ function readScenario(file) {
   const scenario = {setup: [], steps: [], checks: []};
   // (numlock: a browser sends no key event for the system's lock states, so
   // the page has nothing to do for it.)
-  const SETUP = ['record', 'program', 'screen', 'audio', 'controls', 'clock', 'numlock'];
+  const SETUP = ['record', 'program', 'screen', 'audio', 'controls', 'clock', 'numlock', 'layout'];
   const STEPS = ['key', 'move', 'click', 'press', 'release', 'wait', 'close', 'signal', 'write', 'remove'];
   fs.readFileSync(file, 'utf8').split('\n').forEach((line, i) => {
     const text = line.replace(/#.*/, '').trim();
@@ -83,7 +87,7 @@ function setupArg(scenario, verb) {
   return d ? d.args : null;
 }
 
-async function play(page, d) {
+async function play(page, d, layout) {
   const kb = page.keyboard, mouse = page.mouse;
   switch (d.verb) {
     case 'key': {
@@ -99,10 +103,22 @@ async function play(page, d) {
           }
         }
       }
-      const code = KEY_CODES[name];
+      const typed = layout ? layout[name] : undefined;
+      const code = typed ? typed[0] : KEY_CODES[name];
       if (!code) throw new Error(`line ${d.line}: unknown key ${name}`);
       for (const k of held) await kb.down(k);
-      await kb.press(code);
+      if (typed) {
+        // The key events of the player's layout: the position, and what it
+        // types there.
+        const shift = held.includes('ShiftLeft') || held.includes('ShiftRight');
+        await page.evaluate((c, k, s) => {
+          for (const type of ['keydown', 'keyup']) {
+            window.dispatchEvent(new KeyboardEvent(type, {code: c, key: k, shiftKey: s, bubbles: true, cancelable: true}));
+          }
+        }, code, shift ? typed[2] : typed[1], shift);
+      } else {
+        await kb.press(code);
+      }
       for (const k of held.reverse()) await kb.up(k);
       return;
     }
@@ -187,8 +203,9 @@ function headlessScreens(file) {
 // Plays the steps, each followed by the headless host's screen on the canvas
 // (while the program runs).
 async function playSteps(page, scenario, expected) {
+  const layout = setupArg(scenario, 'layout');
   for (let i = 0; i < scenario.steps.length; i++) {
-    await play(page, scenario.steps[i]);
+    await play(page, scenario.steps[i], layout ? LAYOUTS[layout[0]] : undefined);
     if (expected.endedAfter >= 0 && i + 1 >= expected.endedAfter) continue;  // the page says so instead
     const what = `step ${i + 1} (line ${scenario.steps[i].line})`;
     await b.expectCanvas(page, expected.screen(i + 1), what);

@@ -8,7 +8,7 @@
 # be made on Windows; made on Linux, Wine folds a missing name onto the
 # other file, which is no Windows situation, and they are not played here.)
 # After the last kill a save completes and tidies away what the killed ones
-# left.
+# left.  Last, two savers at once in one folder both save every time.
 #
 #   save_killed.sh [ROUNDS]          (the Windows build from win.build)
 set -uo pipefail
@@ -110,5 +110,29 @@ file="$(the_file "$folder")"
 { [ -n "$file" ] && cmp -s "$file" "$work/A.bytes"; } || fail_case "the save after the kills did not write a whole save of A"
 left="$(find "$folder" -mindepth 1 -maxdepth 1 ! -iname data.dat -printf '%f ')"
 [ -z "$left" ] || fail_case "left in the folder after a whole save: $left"
+
+# Two saves at once, as two copies of the control-setup program would make
+# them: two savers side by side in one folder, each saving again and again.
+# They take turns (the folder's lock), so every save of both says it saved,
+# and the file is one save's whole at the end.
+folder="$work/together"
+rm -rf "$folder"
+cp -a "$work/old" "$folder"
+(cd "$folder" && exec wine "$saver" many A 300) >/dev/null 2>"$work/a.log" &
+first=$!
+(cd "$folder" && exec wine "$saver" many B 300) >/dev/null 2>"$work/b.log" &
+second=$!
+wait "$first"
+status_a=$?
+wait "$second"
+status_b=$?
+if [ "$status_a" -ne 0 ] || [ "$status_b" -ne 0 ]; then
+    fail_case "two savers at once: status $status_a and $status_b: $(cat "$work/a.log" "$work/b.log")"
+fi
+file="$(the_file "$folder")"
+{ [ -n "$file" ] && { cmp -s "$file" "$work/A.bytes" || cmp -s "$file" "$work/B.bytes"; }; } ||
+    fail_case "two savers at once did not leave one save's whole file"
+left="$(find "$folder" -mindepth 1 -maxdepth 1 ! -iname data.dat -printf '%f ')"
+[ -z "$left" ] || fail_case "left in the folder after two savers: $left"
 
 end_cases "ok: $rounds saves killed, each left a whole file (found:$found)"

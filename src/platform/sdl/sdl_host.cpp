@@ -17,18 +17,20 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cmath>
 #include <cstring>
+#include <string_view>
 #include <ctime>
 
 #include "platform/flow.hpp"
 #include "platform/input.hpp"
 #include "platform/os.hpp"
 #include "platform/screen.hpp"
+#include "platform/cp437.hpp"
 #include "platform/sdl/keymap.hpp"
 #include "platform/sdl/window_system.hpp"
 
@@ -57,9 +59,9 @@ constexpr int IDLE_SLICE_MS = 1000;
 // A display that refuses the first connection is tried this many times
 // more, after 10, 20, 40, 80 and 160 ms: a third of a second in all.
 constexpr int CONNECT_RETRIES = 5;
+constexpr Uint32 FIRST_RETRY_MS = 10;
 // SDL's renderers draw on displays of 15 bits per pixel and more.
 constexpr int MIN_DISPLAY_BITS = 15;
-constexpr Uint32 FIRST_RETRY_MS = 10;
 // Set in the environment, each start says on standard error how many
 // retries its display needed (for the hand-over tests, which count them).
 constexpr const char* TRACE_DISPLAY_VARIABLE = "KRUXOLA_TRACE_DISPLAY";
@@ -130,22 +132,31 @@ std::array<std::uint32_t, 16> xrgb_palette() {
     return xrgb;
 }
 
-// The drivers of this system that show a window to somebody, in the order
-// tried.  A Windows build has its "windows" driver alone.
-const char* video_drivers() {
-#if defined(_WIN32)
-    return "windows";
-#else
-    return std::getenv("WAYLAND_DISPLAY") != nullptr ? "x11,wayland,KMSDRM" : "x11,KMSDRM";
-#endif
-}
-
 #if !defined(_WIN32)
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
 }
 #endif
+
+// The drivers of this system that show a window to somebody, in the order
+// tried; a Windows build has its "windows" driver alone.  A named display
+// is the only one tried, the console (KMSDRM) only where none is named: a
+// display server that turns the game away for a moment must not send it to
+// the console, where, as root on a kiosk, it could take the screen from
+// under the display server or run unseen.
+const char* video_drivers() {
+#if defined(_WIN32)
+    return "windows";
+#else
+    const bool x11 = !environment("DISPLAY").empty();
+    const bool wayland = !environment("WAYLAND_DISPLAY").empty();
+    if (x11 && wayland) return "x11,wayland";
+    if (x11) return "x11";
+    if (wayland) return "wayland";
+    return "KMSDRM";
+#endif
+}
 
 // The display server the game will try to reach, by the name the
 // environment gives it; empty when none is named (a bare console, or
@@ -170,8 +181,8 @@ std::string why_no_display(int tries, long long tried_for_ms) {
 #else
     const char* x11 = std::getenv("DISPLAY");
     const std::string wayland = environment("WAYLAND_DISPLAY");
-    const std::string attempts =
-        " (" + std::to_string(tries) + (tries == 1 ? " try in " : " tries in ") + std::to_string(tried_for_ms) + " ms; " + sdl_said + ")";
+    const std::string attempts = " (" + std::to_string(tries) + (tries == 1 ? " try in " : " tries in ") +
+                                 std::to_string(tried_for_ms) + " ms; " + sdl_said + ")";
     if (x11 != nullptr && *x11 != '\0') {
         std::string reason = std::string("the X display \"") + x11 + "\" cannot be reached";
         const std::string problem = x_server_problem(x11);
@@ -218,14 +229,6 @@ SdlHost::SdlHost(DisplayMode mode) : mode_(mode) {
     // Video (with its events) only: the joystick, game controller and
     // sensor subsystems would make every event wait poll, and sound is
     // started for a tone and stopped after it.
-    //
-    // The game takes keys as key presses, never as text, so the X input
-    // method need not read the locale's compose table (about 12 ms of the
-    // start-up here, for a UTF-8 locale) unless the player names one.
-#if defined(__unix__)
-    const bool compose_named = std::getenv("XCOMPOSEFILE") != nullptr;
-    if (!compose_named) ::setenv("XCOMPOSEFILE", "/dev/null", 0);
-#endif
     // A display server whose last client has just gone (the program before
     // this one, whose exec closed its connection) may be resetting, and
     // refuses connections for a moment: a bare X server does so after every
@@ -236,20 +239,18 @@ SdlHost::SdlHost(DisplayMode mode) : mode_(mode) {
     const auto first_try = std::chrono::steady_clock::now();
     int retries = 0;
     int started = SDL_Init(SDL_INIT_VIDEO);
-    for (Uint32 pause = FIRST_RETRY_MS; started != 0 && !display_name.empty() && retries < CONNECT_RETRIES; pause *= 2) {
+    for (Uint32 pause = FIRST_RETRY_MS; started != 0 && !display_name.empty() && retries < CONNECT_RETRIES;
+         pause *= 2) {
         SDL_Delay(pause);
         ++retries;
         started = SDL_Init(SDL_INIT_VIDEO);
     }
     const auto tried_for =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - first_try).count();
-#if defined(__unix__)
-    // Not passed on to the program started in our place.
-    if (!compose_named) ::unsetenv("XCOMPOSEFILE");
-#endif
     if (std::getenv(TRACE_DISPLAY_VARIABLE) != nullptr) {
-        std::fprintf(stderr, "display %s: %s after %d retries\n", display_name.empty() ? "(none)" : display_name.c_str(),
-                     started == 0 ? "connected" : "refused", retries);
+        std::fprintf(stderr, "display %s: %s after %d retries\n",
+                     display_name.empty() ? "(none)" : display_name.c_str(), started == 0 ? "connected" : "refused",
+                     retries);
     }
     if (started != 0) {
         throw StartFailure{"no display to show the game on: " + why_no_display(retries + 1, tried_for)};
@@ -295,9 +296,10 @@ SdlHost::SdlHost(DisplayMode mode) : mode_(mode) {
         // A display of 256 colours or fewer has no renderer at all.
         const int bits = around.depth != 0 ? around.depth : SDL_BITSPERPIXEL(SDL_GetWindowPixelFormat(window_));
         if (bits > 0 && bits < MIN_DISPLAY_BITS) {
-            reason = "cannot draw in the window: the display" + (display_name.empty() ? "" : " \"" + display_name + "\"") +
-                     " has " + std::to_string(bits) + " bits per pixel, and the game needs " +
-                     std::to_string(MIN_DISPLAY_BITS) + " or more (" + SDL_GetError() + ")";
+            reason = "cannot draw in the window: the display" +
+                     (display_name.empty() ? "" : " \"" + display_name + "\"") + " has " + std::to_string(bits) +
+                     " bits per pixel, and the game needs " + std::to_string(MIN_DISPLAY_BITS) + " or more (" +
+                     SDL_GetError() + ")";
         }
         shutdown();
         throw StartFailure{reason};
@@ -316,11 +318,10 @@ SdlHost::SdlHost(DisplayMode mode) : mode_(mode) {
 
     // The mouse driver starts with its pointer hidden.
     SDL_ShowCursor(SDL_DISABLE);
-    // Keys are taken as key presses only; text input would start an input
-    // method for nothing.
-    SDL_StopTextInput();
-    SDL_EventState(SDL_TEXTINPUT, SDL_IGNORE);
+    // The layout's characters come as text (a dead key and its letter as
+    // one); the text being composed is not shown.
     SDL_EventState(SDL_TEXTEDITING, SDL_IGNORE);
+    SDL_StartTextInput();
 
     place_window();
     // Shown and cleared at once, so that nothing of the desktop shows
@@ -402,9 +403,18 @@ bool SdlHost::take(const SDL_Event& event) {
             if (is_lock_key(keysym.scancode) && !lock_presses_.players_press()) return false;
             // The modifiers of this very event: the keyboard state may
             // already have moved on by the time a queue of events is taken.
-            key_arrival(KeyPress{key->scan_code, key->extended, pc_modifiers(keysym.mod)});
+            key_arrival(KeyPress{key->scan_code, key->extended, pc_modifiers(keysym.mod), text_of_press(keysym.mod)});
             return true;
         }
+        case SDL_TEXTINPUT:
+            // Text no key press took along (an input method's, typed after
+            // its keys).
+            for (std::string_view text = event.text.text; !text.empty();) {
+                const Utf8Character c = first_character(text);
+                text.remove_prefix(c.length);
+                if (const std::uint8_t byte = cp437_byte(c.code_point)) text_arrival(byte);
+            }
+            return true;
         case SDL_MOUSEMOTION:
             mouse_moved(event.motion.x, event.motion.y);
             return true;
@@ -418,6 +428,22 @@ bool SdlHost::take(const SDL_Event& event) {
         default:
             return false;
     }
+}
+
+int SdlHost::text_of_press(std::uint16_t sdl_mod) {
+    // SDL sends the character a press types as text right after the press.
+    SDL_Event text;
+    if (SDL_PeepEvents(&text, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1 || text.type != SDL_TEXTINPUT)
+        return TYPED_NOTHING;
+    SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+    // The left Alt types nothing on a PC (the right one is AltGr, which a
+    // layout may type with).
+    if ((sdl_mod & KMOD_LALT) != 0) return TYPED_NOTHING;
+    const std::string_view typed = text.text.text;
+    const Utf8Character c = first_character(typed);
+    // More than one character is no one key's.
+    if (c.length != typed.size()) return TYPED_NOTHING;
+    return cp437_byte(c.code_point);
 }
 
 bool SdlHost::take_queued() {
@@ -569,7 +595,8 @@ void SdlHost::place_window() {
             height = width * SCREEN_HEIGHT / SCREEN_WIDTH;
         }
         SDL_SetWindowSize(window_, width, height);
-        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                              SDL_WINDOWPOS_CENTERED_DISPLAY(display));
     };
     if (mode_.fullscreen && !no_window_manager_) {
         // The window manager makes it cover the display, and gives it its

@@ -81,6 +81,10 @@ private:
     // Hands one SDL event to the platform; true when it was input the
     // program may be waiting for (a key press, a mouse move or button).
     bool take(const SDL_Event& event);
+    // The character the press just taken types, from the text event SDL
+    // queues right after it (taken out of the queue): a code page 437 byte,
+    // or TYPED_NOTHING.
+    static int text_of_press(std::uint16_t sdl_mod);
 #if defined(_WIN32)
     // SDL's hook for the Windows messages: the key messages' times.
     static void note_key_message(void* lock_presses, void* window, unsigned int message, std::uint64_t w_param,
@@ -101,7 +105,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     std::uint32_t audio_device_ = 0;
     Speaker speaker_;
-    Millis audio_idle_from_ = 0;  // when the device may close: the last tone is over
+    Millis audio_idle_from_ = 0;    // when the device may close: the last tone is over
     bool no_audio_device_ = false;  // none could be opened: the game plays in silence
     bool sdl_running_ = false;
     DisplayMode mode_;
@@ -113,11 +117,11 @@ private:
     // Wayland): the end steps leave the window to it instead of taking the
     // full-screen state back first.
     bool server_cleans_up_ = false;
-    bool repaint_ = true;  // the window lost its picture (exposed, resized, toggled)
-    bool border_stale_ = true;  // the window changed: its border is to be cleared
-    bool shrunk_ = false;       // the window is smaller than the picture, which is shrunk to fit
+    bool repaint_ = true;         // the window lost its picture (exposed, resized, toggled)
+    bool border_stale_ = true;    // the window changed: its border is to be cleared
+    bool shrunk_ = false;         // the window is smaller than the picture, which is shrunk to fit
     bool small_display_ = false;  // the display itself is smaller than the picture
-    bool frame_kept_ = false;   // the renderer draws into the window's own image, kept between presents
+    bool frame_kept_ = false;     // the renderer draws into the window's own image, kept between presents
     // The picture last put into the texture, to find the rows that changed.
     std::array<std::uint8_t, SCREEN_WIDTH * SCREEN_HEIGHT> shown_{};
     bool shown_valid_ = false;

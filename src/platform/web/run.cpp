@@ -5,9 +5,10 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdio>
 #include <string>
 
+#include "platform/programs.hpp"
+#include "platform/services.hpp"
 #include "platform/web/page.hpp"
 #include "platform/web/web_host.hpp"
 
@@ -35,13 +36,25 @@ void place_program_files() {
         const std::string name(p.name);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
         if (fd < 0) {
-            std::fprintf(stderr, "kruxola: cannot place %s: the hand-overs to it will fail\n", name.c_str());
+            print_error_line(GAME.name, "cannot place " + name + ": the hand-overs to it will fail");
             continue;
         }
         static constexpr char NOTE[] = "held by the page\n";
         [[maybe_unused]] const ssize_t n = ::write(fd, NOTE, sizeof NOTE - 1);
         ::fchmod(fd, 0755);
         ::close(fd);
+    }
+}
+
+// The page's folders are its own, but its file system makes every folder
+// one that anybody may change, which the check before a hand-over refuses
+// for a program's folder: they are made the page's alone.
+void own_folders(std::string folder) {
+    for (;;) {
+        ::chmod(folder.c_str(), 0755);
+        const std::size_t slash = folder.rfind('/');
+        if (slash == std::string::npos || folder == "/") break;
+        folder = slash == 0 ? "/" : folder.substr(0, slash);
     }
 }
 
@@ -64,8 +77,9 @@ void run(const Program& first, std::span<const Program> programs, void (*fresh_p
     std::array<char, 256> folder{};
     const int length = kx_settings_folder(folder.data(), static_cast<int>(folder.size()));
     if (length <= 0 || length >= static_cast<int>(folder.size()) || ::chdir(folder.data()) != 0) {
-        std::fputs("kruxola: no settings folder; the files are kept in the page's root folder\n", stderr);
+        print_error_line(GAME.name, "no settings folder; the files are kept in the page's root folder");
     }
+    own_folders(folder.data());
     place_program_files();
 
     CanvasHosts hosts;

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "platform/cp437.hpp"
 #include "platform/flow.hpp"
 #include "platform/input.hpp"
 #include "platform/os.hpp"
@@ -75,7 +76,9 @@ bool WebHost::take_queued() {
             const PcKey key = KEY_POSITIONS[e[0]].pc;
             // The modifiers of this very event: the page's state may already
             // have moved on by the time a queue of events is taken.
-            key_arrival(KeyPress{key.scan_code, key.extended, pc_modifiers(static_cast<unsigned>(e[1]))});
+            // The character the page's layout typed, as the font's byte.
+            const int typed = e[2] > 0 ? cp437_byte(static_cast<char32_t>(e[2])) : TYPED_NOTHING;
+            key_arrival(KeyPress{key.scan_code, key.extended, pc_modifiers(static_cast<unsigned>(e[1])), typed});
             input = true;
         } else if (type == EVENT_MOVE) {
             mouse_moved(e[0], e[1]);
@@ -132,6 +135,12 @@ void WebHost::start_tone(int frequency_hz, Millis duration) {
     kx_tone(frequency_hz, static_cast<double>(duration));
 }
 
+// The page's own script (page_controls.js) brings up the device's keyboard.
+void WebHost::set_text_entry(bool on) {
+    if (!running_) return;
+    EM_ASM({ if (typeof window.kruxolaTextEntry === 'function') window.kruxolaTextEntry($0 !== 0); }, on ? 1 : 0);
+}
+
 void WebHost::shutdown() {
     if (!running_) return;
     // The last picture stays on the canvas, as the page says the program
@@ -153,6 +162,9 @@ Error WebHost::exec_program(const std::string& path) {
 
 void WebHost::start_program() {
     kx_clear_events();
+    // A program starts without taking text; one that was left mid-name
+    // leaves no keyboard up.
+    EM_ASM({ if (typeof window.kruxolaTextEntry === 'function') window.kruxolaTextEntry(false); });
     kx_tone(0, 0);
     kx_pointer_visible(0);
     surface().changed = true;

@@ -28,6 +28,7 @@ public:
     void wait(Millis deadline) override;
     void set_pointer_visible(bool visible) override;
     void start_tone(int frequency_hz, Millis duration) override;
+    void set_text_entry(bool on) override;
     void shutdown() override;
     // Notes the hand-over and throws ProgramEnd{0}, as the process that
     // execs is gone; a program the page does not hold fails with ENOENT.

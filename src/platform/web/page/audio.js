@@ -17,20 +17,56 @@ mergeInto(LibraryManager.library, {
     CATCH_UP_SECONDS: 0.05,
     BEHIND_SECONDS: 0.5,
 
+    // The sound device is let go this long after the last tone, as the
+    // desktop closes its own: a running output costs the page CPU all the
+    // while the game waits.
+    REST_SECONDS: 0.5,
+    restTimer: null,
+    // Whether the browser has let the sound run once (a suspended output
+    // of ours comes back without a gesture).
+    started: false,
+
     // The first key or click of the page may start its sound, as browsers
     // require.
     gesture: function() {
-      if (KXAudio.audio !== null) {
-        if (KXAudio.audio && KXAudio.audio.state === 'suspended') KXAudio.audio.resume();
-        return;
+      if (KXAudio.audio === null) {
+        try {
+          var Context = window.AudioContext || window.webkitAudioContext;
+          KXAudio.audio = Context ? new Context() : false;
+        } catch (e) {
+          KXAudio.audio = false;  // no sound is no reason not to play
+        }
       }
-      try {
-        var Context = window.AudioContext || window.webkitAudioContext;
-        KXAudio.audio = Context ? new Context() : false;
-        if (KXAudio.audio && KXAudio.audio.state === 'suspended') KXAudio.audio.resume();
-      } catch (e) {
-        KXAudio.audio = false;  // no sound is no reason not to play
+      var ctx = KXAudio.audio;
+      if (!ctx || KXAudio.started) return;
+      if (ctx.state === 'running') {
+        KXAudio.started = true;
+        KXAudio.rest();
+      } else if (ctx.state === 'suspended') {
+        ctx.resume().then(function() {
+          KXAudio.started = true;
+          KXAudio.rest();
+        }, function() {});
       }
+    },
+
+    // The output suspended once the last tone is over (and brought back by
+    // the next).
+    rest: function() {
+      var ctx = KXAudio.audio;
+      if (!ctx) return;
+      if (KXAudio.restTimer !== null) clearTimeout(KXAudio.restTimer);
+      var v = KXAudio.voice;
+      var left = v ? Math.max(0, v.end - ctx.currentTime) : 0;
+      KXAudio.restTimer = setTimeout(function() {
+        KXAudio.restTimer = null;
+        var w = KXAudio.voice;
+        if (w && w.end > ctx.currentTime) {
+          KXAudio.rest();
+        } else if (ctx.state === 'running') {
+          ctx.suspend().catch(function() {});
+        }
+      }, Math.ceil(1000 * (left + KXAudio.REST_SECONDS)));
     },
 
     // The highest odd harmonic of a tone: the last that lies within the
@@ -88,6 +124,7 @@ mergeInto(LibraryManager.library, {
       var ctx = KXAudio.audio;
       if (!ctx) return;
       if (KXAudio.waves === null) KXAudio.waves = new Map();
+      if (hz > 0 && ms > 0 && ctx.state === 'suspended' && KXAudio.started) ctx.resume().catch(function() {});
       var t = ctx.currentTime;
       var v = KXAudio.voice;
       var now = performance.now();
@@ -121,6 +158,7 @@ mergeInto(LibraryManager.library, {
       osc.start(t);
       osc.stop(end);
       KXAudio.voice = {osc: osc, gain: gain, end: end, wallEnd: now + ms};
+      KXAudio.rest();
     },
   },
 

@@ -59,6 +59,17 @@ mergeInto(LibraryManager.library, {
       return true;
     },
 
+    // The character the player's layout typed with the key (the program
+    // stores it as its code page 437 byte): 0 for none, as for a dead key,
+    // a key with a name ("Enter"), or Ctrl or Alt held without AltGr.
+    typedBy: function(e) {
+      if (typeof e.key !== 'string' || e.key === '' || e.metaKey) return 0;
+      var altGr = typeof e.getModifierState === 'function' && e.getModifierState('AltGraph');
+      if ((e.ctrlKey || e.altKey) && !altGr) return 0;
+      var c = e.key.codePointAt(0);
+      return String.fromCodePoint(c) === e.key ? c : 0;
+    },
+
     onKeyDown: function(e) {
       if (KXEnded.over()) {
         KXAudio.gesture();
@@ -80,7 +91,7 @@ mergeInto(LibraryManager.library, {
       var index = KXInput.keys.get(e.code);
       if (index !== undefined) {
         if (KXInput.keepsFromPage(e)) e.preventDefault();
-        KXInput.push([KXInput.code.key, index, KXInput.modifiers(e), 0, 0]);
+        KXInput.push([KXInput.code.key, index, KXInput.modifiers(e), KXInput.typedBy(e), 0]);
       }
       // After the key is taken: making the sound device may take a while.
       KXAudio.gesture();
@@ -137,6 +148,8 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('mouseup', KXInput.onMouseButton, true);
       window.addEventListener('blur', function() { KXInput.shiftLeft = KXInput.shiftRight = false; });
       KX.api().asleep = function() { return KXInput.wake !== null || KXEnded.over(); };
+      // The page's on-screen keys and touches start the sound as keys do.
+      KX.api().gesture = function() { KXAudio.gesture(); };
     },
   },
 

@@ -13,9 +13,11 @@
 // The on-screen keys send exactly the key codes a keyboard sends (the
 // keypad's digits as keypad keys, the arrows as the grey ones): they are
 // key events of the page, taken by the same key table as a real key.  A tap
-// on the picture is the left button at that point; a second finger on the
-// picture while the first is down is the right button (at the second
-// finger), which is what passes the continue prompt; the Space key does too.
+// on the picture is the left button at that point.  There is no right
+// button by touch: its one use, passing the continue prompt, is the Space
+// key's too, and a second finger would come too late: the first would
+// already have pressed the left button where it lay (a move, in the next
+// game).  Further fingers are left alone.
 (function () {
   'use strict';
   var root = document.documentElement;
@@ -33,8 +35,8 @@
 
   var HELP_KEYS = 'Arrows and Enter choose, Esc gives up, the keypad or the digits 1-9 play (7 8 9 the top row), ' +
       'Space goes on; CONTROL SETUP sets MOUSE for the mouse.';
-  var HELP_TOUCH = 'Tap the picture to click, two fingers for the right button; the keypad plays (7 8 9 the top ' +
-      'row), Esc gives up, Space goes on, Enter chooses.';
+  var HELP_TOUCH = 'Tap the picture to click; the keypad plays (7 8 9 the top row), the arrows and Enter choose, ' +
+      'Esc gives up, Space goes on.';
 
   // Device pixels per surface pixel for a room of w x h CSS pixels.
   function pictureScale(w, h, dpr) {
@@ -146,9 +148,15 @@
     button.classList.add('down');
     sendKey(button.dataset.code);
   });
+  // The end of a touch is what lets a page start its sound (its start is
+  // not), so the sound is started there, as a key starts it.
+  function startSound() {
+    if (window.kruxola && window.kruxola.gesture) window.kruxola.gesture();
+  }
   function lift(e) {
     var button = e.target.closest && e.target.closest('button[data-code]');
     if (button) button.classList.remove('down');
+    if (e.type === 'pointerup') startSound();
   }
   touch.addEventListener('pointerup', lift);
   touch.addEventListener('pointercancel', lift);
@@ -157,7 +165,7 @@
 
   // ---- Touches on the picture ----------------------------------------------------
 
-  var fingers = {};  // touch identifier -> the button it holds
+  var fingers = {};  // the touch that holds the left button, by its identifier
 
   function mouse(type, button, t) {
     var down = type === 'mousedown';
@@ -172,12 +180,10 @@
     e.preventDefault();
     for (var i = 0; i < e.changedTouches.length; i++) {
       var t = e.changedTouches[i];
-      var held = Object.keys(fingers).map(function (id) { return fingers[id]; });
-      var button = held.indexOf(0) < 0 ? 0 : held.indexOf(2) < 0 ? 2 : -1;
-      if (button < 0) continue;
-      fingers[t.identifier] = button;
-      if (button === 0) mouse('mousemove', 0, t);
-      mouse('mousedown', button, t);
+      if (Object.keys(fingers).length > 0) continue;
+      fingers[t.identifier] = 0;
+      mouse('mousemove', 0, t);
+      mouse('mousedown', 0, t);
     }
   }, {passive: false});
   stage.addEventListener('touchmove', function (e) {
@@ -196,6 +202,7 @@
       delete fingers[t.identifier];
       mouse('mouseup', button, t);
     }
+    startSound();
   }
   stage.addEventListener('touchend', release, {passive: false});
   stage.addEventListener('touchcancel', release, {passive: false});
