@@ -39,20 +39,22 @@ trap cleanup EXIT
 start_xvfb 640 480
 export SDL_AUDIODRIVER=dummy
 
-# Waits for the program to end; prints its status (124: it did not end).
+# Waits for the program to end; sets status (124: it did not end).  In
+# this shell, not a subshell: only the shell that started the program can
+# reap it and learn its status.
 end_status() {
     local deadline=$(($(now_ms) + X_TIMEOUT * 1000))
     while kill -0 "$program_pid" 2>/dev/null; do
         if [ "$(now_ms)" -gt "$deadline" ]; then
             stop_process "$program_pid" KILL
             program_pid=""
-            echo 124
+            status=124
             return
         fi
         sleep 0.02
     done
     wait "$program_pid"
-    echo $?
+    status=$?
     program_pid=""
 }
 
@@ -80,7 +82,7 @@ for ((round = 1; round <= ROUNDS; round++)); do
     wait "$poller"
     sent=$?
     poller=""
-    status="$(end_status)"
+    end_status
     seen["$status"]=$((${seen["$status"]:-0} + 1))
     if [ "$sent" -ne 0 ]; then
         bad=$((bad + 1))

@@ -5,9 +5,10 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdio>
 #include <string>
 
+#include "platform/programs.hpp"
+#include "platform/services.hpp"
 #include "platform/web/page.hpp"
 #include "platform/web/web_host.hpp"
 
@@ -35,7 +36,7 @@ void place_program_files() {
         const std::string name(p.name);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
         if (fd < 0) {
-            std::fprintf(stderr, "kruxola: cannot place %s: the hand-overs to it will fail\n", name.c_str());
+            print_error_line(GAME.name, "cannot place " + name + ": the hand-overs to it will fail");
             continue;
         }
         static constexpr char NOTE[] = "held by the page\n";
@@ -76,7 +77,7 @@ void run(const Program& first, std::span<const Program> programs, void (*fresh_p
     std::array<char, 256> folder{};
     const int length = kx_settings_folder(folder.data(), static_cast<int>(folder.size()));
     if (length <= 0 || length >= static_cast<int>(folder.size()) || ::chdir(folder.data()) != 0) {
-        std::fputs("kruxola: no settings folder; the files are kept in the page's root folder\n", stderr);
+        print_error_line(GAME.name, "no settings folder; the files are kept in the page's root folder");
     }
     own_folders(folder.data());
     place_program_files();
