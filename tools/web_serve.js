@@ -11,6 +11,7 @@
 const crypto = require('crypto');
 const fs = require('fs');
 const http = require('http');
+const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 
@@ -28,21 +29,59 @@ const TYPES = {
 // Already compressed: sent as they are.
 const COMPRESSED = new Set(['.png']);
 
-// Compressing is the slow part of an answer: each file is compressed once
-// for each of its contents.
+// Compressing is the slow part of an answer (brotli's best takes most of a
+// second for the program): each content is compressed once, kept in memory
+// and in a folder of this user's under the system's temporary folder, so
+// that the next server finds it done.
 const packed = new Map();
 const PACKED_LIMIT = 64;
+const PACKED_DIR = path.join(os.tmpdir(), `kruxola-web-serve-${process.getuid ? process.getuid() : 'user'}`);
+// The folder is used only when it is this user's alone (anyone may make a
+// folder of that name in the temporary folder first), and a kept file only
+// when it unpacks to the very content it is named by.
+function ownFolder() {
+  try {
+    const st = fs.lstatSync(PACKED_DIR);
+    return st.isDirectory() && (!process.getuid || st.uid === process.getuid()) && (st.mode & 0o077) === 0;
+  } catch (e) {
+    return false;
+  }
+}
+function contentTag(bytes) { return crypto.createHash('sha256').update(bytes).digest('base64url').slice(0, 27); }
+function readPacked(file, encoding, tag) {
+  try {
+    const out = fs.readFileSync(file);
+    const plain = encoding === 'br' ? zlib.brotliDecompressSync(out) : zlib.gunzipSync(out);
+    return contentTag(plain) === tag ? out : null;
+  } catch (e) {
+    return null;
+  }
+}
+
 function compress(bytes, encoding, tag) {
   const key = `${encoding}:${tag}`;
   let out = packed.get(key);
-  if (out === undefined) {
+  if (out !== undefined) return out;
+  const file = path.join(PACKED_DIR, `${tag}.${encoding}`);
+  out = ownFolder() ? readPacked(file, encoding, tag) : null;
+  if (out === null) {
     out = encoding === 'br'
       ? zlib.brotliCompressSync(bytes, {params: {[zlib.constants.BROTLI_PARAM_QUALITY]: 11,
                                                  [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length}})
       : zlib.gzipSync(bytes, {level: 9});
-    if (packed.size >= PACKED_LIMIT) packed.delete(packed.keys().next().value);
-    packed.set(key, out);
+    try {
+      // Written aside and renamed: another server may read it meanwhile.
+      fs.mkdirSync(PACKED_DIR, {mode: 0o700});
+    } catch (e) { /* there already */ }
+    try {
+      if (!ownFolder()) throw new Error('not our folder');
+      const part = `${file}.${process.pid}`;
+      fs.writeFileSync(part, out, {mode: 0o600});
+      fs.renameSync(part, file);
+    } catch (e2) { /* kept in memory only */ }
   }
+  if (packed.size >= PACKED_LIMIT) packed.delete(packed.keys().next().value);
+  packed.set(key, out);
   return out;
 }
 
@@ -98,7 +137,7 @@ function serve(folder, port, onListening, options = {}) {
         }
         const bytes = options.rewrite ? options.rewrite(name, stored) : stored;
         const ext = path.extname(file);
-        const hash = crypto.createHash('sha256').update(bytes).digest('base64url').slice(0, 27);
+        const hash = contentTag(bytes);
         const ok = accepted(request.headers['accept-encoding']);
         const encoding = COMPRESSED.has(ext) ? null : ok.has('br') ? 'br' : ok.has('gzip') ? 'gzip' : null;
         // Each representation its own tag: a cache must not take the

@@ -151,7 +151,8 @@ function instrument(options) {
 }
 
 // The page is whole: it asks for nothing but its own files.
-const OWN_FILES = /^(|index\.html|kruxola\.js|kruxola\.wasm|page_controls\.js|sw\.js|manifest\.webmanifest|icon-[0-9]+\.png)(\?.*)?$/;
+const OWN_FILES = new RegExp('^(|index\\.html|kruxola\\.js|kruxola\\.wasm|page_controls\\.js|sw\\.js|' +
+                           'manifest\\.webmanifest|icon-[0-9]+\\.png)(\\?.*)?$');
 function ownFile(url, u) { return u.startsWith(url) && OWN_FILES.test(u.slice(url.length)); }
 
 // A page of a fresh browser profile (its own storage), showing the game.
@@ -181,6 +182,20 @@ async function openPage(browser, url, options = {}) {
   });
   if (!options.noNavigation) await gotoGame(page, url);
   return {page, context, errors};
+}
+
+// Closes a page's browser profile once the page's service worker (if it
+// registered one) is installed: Chromium's browser process has been seen
+// to die when profiles are closed, one after another, in the middle of
+// their workers' installs.
+async function closeContext(page, context) {
+  await page.evaluate(async () => {
+    if (!navigator.serviceWorker) return true;
+    const registration = await navigator.serviceWorker.getRegistration();
+    if (registration) await navigator.serviceWorker.ready;
+    return true;
+  }).catch(() => {});
+  await context.close();
 }
 
 // Everything the page reported as an error, and every file it asked for
@@ -264,6 +279,6 @@ async function pagePoint(page, x, y) {
 function sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
 
 module.exports = {
-  PALETTE, BAR_HEIGHT, SCREEN_TIMEOUT_MS, ENGINE, launch, startServer, publish, openPage, pageErrors, gotoGame, canvasIndices,
-  readPgm, describeDifference, expectCanvas, pagePoint, sleep,
+  PALETTE, BAR_HEIGHT, SCREEN_TIMEOUT_MS, ENGINE, launch, startServer, publish, openPage, closeContext, pageErrors,
+  gotoGame, canvasIndices, readPgm, describeDifference, expectCanvas, pagePoint, sleep,
 };

@@ -158,7 +158,8 @@ class PuppeteerBrowser {
 function request(port, method, path, body) {
   return new Promise((resolve, reject) => {
     const data = body === undefined ? null : JSON.stringify(body);
-    const headers = data === null ? {} : {'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(data)};
+    const headers = data === null ? {}
+      : {'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(data)};
     const r = http.request({host: '127.0.0.1', port, method, path, headers}, (response) => {
       const chunks = [];
       response.on('data', (c) => chunks.push(c));
@@ -346,7 +347,8 @@ async function launchWebKit() {
   const port = await freePort();
   const env = {...process.env, DISPLAY: display};
   delete env.WAYLAND_DISPLAY;
-  const driver = childProcess.spawn(executable('webkit'), [`--port=${port}`], {env, stdio: ['ignore', 'ignore', 'inherit']});
+  const driver = childProcess.spawn(executable('webkit'), [`--port=${port}`],
+                                    {env, stdio: ['ignore', 'ignore', 'inherit']});
   try {
     await waitForDriver(port, driver);
   } catch (e) {

@@ -133,7 +133,8 @@ async function keys(browser, url) {
   const gamePrevented = new Map(await page.evaluate(() => window.__prevented));
   // The browser's own shortcuts stay the browser's.
   await page.evaluate(() => { window.__prevented.length = 0; });
-  const BROWSER_KEYS = [['ControlLeft', 'KeyL'], ['AltLeft', 'ArrowLeft'], [null, 'F5'], [null, 'F12'], ['ControlLeft', 'Equal']];
+  const BROWSER_KEYS = [['ControlLeft', 'KeyL'], ['AltLeft', 'ArrowLeft'], [null, 'F5'], [null, 'F12'],
+                        ['ControlLeft', 'Equal']];
   for (const [held, code] of BROWSER_KEYS) {
     if (held) await page.keyboard.down(held);
     await page.keyboard.down(code);
@@ -159,7 +160,7 @@ async function keys(browser, url) {
   for (const [, code] of BROWSER_KEYS) check(prevented.get(code) === false, `${code} with its modifier was kept from the browser`);
   check(seen.scroll[0] === 0 && seen.scroll[1] === 0, `the page scrolled to ${seen.scroll}`);
   check(seen.href === url && seen.history === historyLength, `the page navigated to ${seen.href}`);
-  await context.close();
+  await b.closeContext(page, context);
 }
 
 // Every window gets the largest picture the page's controls leave room for:
@@ -203,13 +204,15 @@ async function resize(browser, url) {
       return {picture: box('screen'), stage: box('stage'), controls: box('controls'), layout: canvas.dataset.layout};
     });
     const px = (v) => Math.round(v * c.dpr);
-    const pic = {left: px(r.picture.left), top: px(r.picture.top), width: px(r.picture.width), height: px(r.picture.height)};
+    const pic = {left: px(r.picture.left), top: px(r.picture.top), width: px(r.picture.width),
+                 height: px(r.picture.height)};
     // The picture inside the window and clear of the controls.
     check(r.picture.left >= -1e-6 && r.picture.top >= -1e-6 && r.picture.right <= c.width + 1e-6 &&
           r.picture.bottom <= c.height + 1e-6, `${what}: the picture ${JSON.stringify(r.picture)} leaves the window`);
     const overlap = Math.min(r.picture.right, r.controls.right) - Math.max(r.picture.left, r.controls.left) > 0.5 &&
                     Math.min(r.picture.bottom, r.controls.bottom) - Math.max(r.picture.top, r.controls.top) > 0.5;
-    check(!overlap, `${what}: the picture ${JSON.stringify(r.picture)} lies under the controls ${JSON.stringify(r.controls)}`);
+    check(!overlap, `${what}: the picture ${JSON.stringify(r.picture)} lies under the controls ` +
+                    JSON.stringify(r.controls));
     if (c.layout) check(r.layout === c.layout, `${what}: the controls are ${r.layout} the picture, not ${c.layout}`);
     const whole = c.scale !== 'fit';
     if (whole) {
