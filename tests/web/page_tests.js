@@ -421,9 +421,11 @@ const CHECKS = {
   idle, locks, reload, play_again: playAgain, keys, resize, storage_blocked: storageBlocked, fullscreen, offline,
 };
 
-async function main(name) {
-  const test = CHECKS[name];
-  if (!test) throw new Error(`no check ${name}; there are ${Object.keys(CHECKS).join(', ')}`);
+// Runs the check the command line names, from a table of checks, in a
+// fresh browser and server; the status says how it went.
+async function runCheck(checks, name) {
+  const test = checks[name];
+  if (!test) throw new Error(`no check ${name}; there are ${Object.keys(checks).join(', ')}`);
   const {server, url} = await b.startServer(process.env.WEB_DIR);
   const browser = await b.launch();
   try {
@@ -436,15 +438,17 @@ async function main(name) {
   }
 }
 
-function cleanUp() {
-  for (const folder of made.splice(0)) fs.rmSync(folder, {recursive: true, force: true});
-}
-
-module.exports = {scenario, playAll, check, cleanUp, records, SAVE_NAMES};
-
-if (require.main === module) {
-  main(process.argv[2]).then(() => process.exit(0), (e) => {
+function main(checks) {
+  runCheck(checks, process.argv[2]).then(() => process.exit(0), (e) => {
     console.error(`[${process.argv[2]}] FAIL: ${e.stack}`);
     process.exit(1);
   });
 }
+
+function cleanUp() {
+  for (const folder of made.splice(0)) fs.rmSync(folder, {recursive: true, force: true});
+}
+
+module.exports = {scenario, playAll, check, main, records, SAVE_NAMES};
+
+if (require.main === module) main(CHECKS);

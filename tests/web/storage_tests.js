@@ -20,7 +20,7 @@
 'use strict';
 const b = require('./browser.js');
 const sc = require('./scenario.js');
-const {scenario, playAll, check, cleanUp, records, SAVE_NAMES} = require('./page_tests.js');
+const {scenario, playAll, check, main, records, SAVE_NAMES} = require('./page_tests.js');
 
 // ---- Looking at the page and its storage ----------------------------------------
 
@@ -505,22 +505,4 @@ const CHECKS = {
   export_import: exportImport, kept, not_an_export: notAnExport,
 };
 
-async function main(name) {
-  const test = CHECKS[name];
-  if (!test) throw new Error(`no check ${name}; there are ${Object.keys(CHECKS).join(', ')}`);
-  const {server, url} = await b.startServer(process.env.WEB_DIR);
-  const browser = await b.launch();
-  try {
-    await test(browser, url);
-    console.log(`[${name}] ok in ${b.ENGINE}`);
-  } finally {
-    await browser.close();
-    server.close();
-    cleanUp();
-  }
-}
-
-main(process.argv[2]).then(() => process.exit(0), (e) => {
-  console.error(`[${process.argv[2]}] FAIL: ${e.stack}`);
-  process.exit(1);
-});
+main(CHECKS);
