@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/messages.hpp"
 #include "platform/option_texts.hpp"
 #include "platform/play_folder.hpp"
 #include "platform/settings_folder.hpp"
@@ -41,10 +42,9 @@ std::optional<int> window_scale(std::string_view text) {
 // its reader (a full disk, a closed pipe) is an error, not a success.
 ProgramEnd answer(const std::string& program, const char* what, const std::string& text) {
     errno = 0;
-    const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 && !std::ferror(stdout);
-    if (written) return ProgramEnd{0};
+    if (say(program, Said::answer, text)) return ProgramEnd{0};
     const int error = errno != 0 ? errno : EIO;
-    std::fprintf(stderr, "%s: cannot write %s: %s\n", program.c_str(), what, std::strerror(error));
+    say(program, Said::problem, program + ": cannot write " + what + ": " + std::strerror(error) + "\n");
     return ProgramEnd{1};
 }
 
@@ -136,15 +136,14 @@ Result<Options, ProgramEnd> take_command_line(std::string_view program, std::str
         case CommandLine::Action::version:
             return answer(name, "the version", version_text(program));
         case CommandLine::Action::error:
-            std::fprintf(stderr, "%s: %s\nTry '%s --help' for the options.\n", name.c_str(), line.error.c_str(),
-                         name.c_str());
+            say(name, Said::problem, name + ": " + line.error + "\nTry '" + name + " --help' for the options.\n");
             return ProgramEnd{USAGE_ERROR_STATUS};
         case CommandLine::Action::run:
             break;
     }
     if (line.options.play_folder) {
         if (const Error problem = enter_play_folder()) {
-            std::fprintf(stderr, "%s: %s\n", name.c_str(), problem.message.c_str());
+            say(name, Said::problem, name + ": " + problem.message + "\n");
             return ProgramEnd{1};
         }
     } else if (const Error problem = choose_settings_folder()) {

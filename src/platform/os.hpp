@@ -275,6 +275,15 @@ Error exec(const std::string& path, const std::vector<std::string>& arguments);
 // the zone and daylight saving in force.
 std::int64_t local_time_of_day_ms();
 
+// ---- Text for the player ---------------------------------------------------------
+
+// Whether what the program writes on standard output and standard error
+// reaches anybody.  A Windows program without a console of its own (as
+// these are, so that a double-click shows the game alone) has a reader
+// only when its output is redirected, or when it was started from a
+// console, which it then attaches to.  Elsewhere: always.
+bool text_has_reader();
+
 // ---- Signals --------------------------------------------------------------------
 
 // Makes a hang-up (the terminal closed; POSIX SIGHUP) end the program the

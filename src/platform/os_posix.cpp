@@ -466,6 +466,8 @@ sigset_t termination_signals() {
 }
 }  // namespace
 
+bool text_has_reader() { return true; }
+
 void hold_termination_signals() {
     const sigset_t set = termination_signals();
     ::sigprocmask(SIG_BLOCK, &set, nullptr);

@@ -127,6 +127,30 @@ std::int64_t local_time_of_day_ms() {
     return ((local.wHour * 60LL + local.wMinute) * 60LL + local.wSecond) * 1000 + local.wMilliseconds;
 }
 
+// ---- Text for the player ---------------------------------------------------------
+
+namespace {
+
+bool usable(HANDLE handle) {
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+}  // namespace
+
+bool text_has_reader() {
+    // Asked once: attaching is for the life of the process.
+    static const bool has_reader = [] {
+        if (usable(::GetStdHandle(STD_OUTPUT_HANDLE)) || usable(::GetStdHandle(STD_ERROR_HANDLE))) return true;
+        // Started from a console (cmd): its window shows what is written.
+        if (!::AttachConsole(ATTACH_PARENT_PROCESS)) return false;
+        std::FILE* ignored = nullptr;
+        (void)::freopen_s(&ignored, "CONOUT$", "w", stdout);
+        (void)::freopen_s(&ignored, "CONOUT$", "w", stderr);
+        return true;
+    }();
+    return has_reader;
+}
+
 // ---- Signals --------------------------------------------------------------------
 
 // Closing the console of a console program is a close request SDL already

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/messages.hpp"
 #include "platform/services.hpp"
 
 namespace platform {
@@ -17,9 +18,9 @@ bool open_host(const std::string& name, HostFactory& hosts, const std::vector<st
         return true;
     } catch (const StartFailure& failure) {
         const std::vector<std::string> reason{failure.reason};
-        for (const std::string& line : lines_instead.empty() ? reason : lines_instead) {
-            std::fprintf(stderr, "%s: %s\n", name.c_str(), line.c_str());
-        }
+        std::string text;
+        for (const std::string& line : lines_instead.empty() ? reason : lines_instead) text += name + ": " + line + "\n";
+        say(name, Said::problem, text);
         return false;
     }
 }

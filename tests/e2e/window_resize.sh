@@ -97,6 +97,15 @@ while IFS='|' read -r change factor; do
     start_game "--scale 1"
     expect_screen 0 1
     id="$(xdotool search --name '^KRUXOLA$' | head -1)"
+    if [ "$factor" -eq 0 ]; then
+        # Shrunk: the board at the picture's own size, then the click in
+        # the shrunk window, then the picture at its own size again, which
+        # must show the cross where the click was.
+        xdotool key Down
+        expect_screen 1 1
+        xdotool key Return
+        expect_screen 2 1
+    fi
     case "$change" in
     maximise) "$E2E_TOOL" maximize-window KRUXOLA || fail "cannot maximise" ;;
     size*)
@@ -114,14 +123,9 @@ while IFS='|' read -r change factor; do
         click_surface 190 130
         expect_screen 3 "$factor"
     else
-        # Shrunk: the keys and the click, then the picture at its own size
-        # again, which must show the cross where the click was.
-        sleep 0.3
-        xdotool key Down Return
-        sleep 0.3
         click_surface 190 130
-        sleep 0.3
         xdotool windowsize "$id" 640 480
+        await_size 640 480
         expect_screen 3 1
     fi
     stop_process "$program_pid"

@@ -144,6 +144,20 @@ function instrument(options) {
       for (const [name, bytes] of options.files) write(name, bytes);
     };
   }
+  // The browser's answer to keeping the page's storage.
+  if (options.persist !== null) {
+    const answer = () => Promise.resolve(options.persist);
+    if (window.StorageManager) {
+      for (const name of ['persist', 'persisted']) {
+        Object.defineProperty(window.StorageManager.prototype, name, {value: answer, configurable: true, writable: true});
+      }
+    } else {
+      // A browser without the StorageManager keeps whatever it likes.
+      Object.defineProperty(window.Navigator.prototype, 'storage', {
+        get: () => ({persist: answer, persisted: answer}), configurable: true,
+      });
+    }
+  }
   if (options.blockStorage) {
     const blocked = () => { throw new DOMException('storage is blocked', 'SecurityError'); };
     Object.defineProperty(window, 'indexedDB', {get: () => ({open: blocked, deleteDatabase: blocked})});
@@ -164,6 +178,7 @@ async function openPage(browser, url, options = {}) {
     noAudio: !!options.noAudio,
     files: options.files || [],
     blockStorage: !!options.blockStorage,
+    persist: options.persist === undefined ? null : options.persist,
   };
   injected = `(${instrument.toString()})(${JSON.stringify(settings)});`;
   const errors = [];

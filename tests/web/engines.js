@@ -204,12 +204,26 @@ class WebDriverPage {
         await this.evaluate(dispatchKey, type === 'keyDown' ? 'keydown' : 'keyup', code);
         return;
       }
-      await this.call('POST', '/actions', {actions: [{type: 'key', id: 'keyboard', actions: [{type, value}]}]});
+      // Keys go to the window with the focus, which closing another window
+      // may have moved: each key's window is made the current one anew.
+      await this.call('POST', '/actions', {actions: [{type: 'key', id: 'keyboard', actions: [{type, value}]}]}, true);
     };
     this.keyboard = {
       down: (code) => key('keyDown', code),
       up: (code) => key('keyUp', code),
-      press: async (code) => { await key('keyDown', code); await key('keyUp', code); },
+      // Down and up in one command: the session keeps one keyboard for all
+      // its windows, and a key another window's press holds down would not
+      // go down again.
+      press: async (code) => {
+        const value = WEBDRIVER_KEYS[code];
+        if (value === undefined || UNTYPABLE.webkit.has(code)) {
+          await key('keyDown', code);
+          await key('keyUp', code);
+          return;
+        }
+        await this.call('POST', '/actions', {actions: [{type: 'key', id: 'keyboard',
+                                                        actions: [{type: 'keyDown', value}, {type: 'keyUp', value}]}]}, true);
+      },
     };
     const BUTTONS = {left: 0, middle: 1, right: 2};
     const pointer = (actions) => this.call('POST', '/actions', {
@@ -224,7 +238,23 @@ class WebDriverPage {
                                         {type: 'pointerUp', button: BUTTONS[o.button || 'left']}]),
     };
   }
-  call(method, path, body) { return request(this.session.port, method, `/session/${this.session.id}${path}`, body); }
+  // Each page is a window of its session, the current one while one of its
+  // commands runs: a session runs one command at a time, switching windows
+  // between pages, so that tabs sharing a profile can be driven at once.
+  call(method, path, body, focus = false) {
+    const session = this.session;
+    const run = async () => {
+      if (this.handle === undefined) this.handle = await request(session.port, 'GET', `/session/${session.id}/window`);
+      if (session.current !== this.handle || (focus && session.pages.size > 1)) {
+        await request(session.port, 'POST', `/session/${session.id}/window`, {handle: this.handle});
+        session.current = this.handle;
+      }
+      return request(session.port, method, `/session/${session.id}${path}`, body);
+    };
+    const turn = (session.queue || Promise.resolve()).then(run, run);
+    session.queue = turn.catch(() => {});
+    return turn;
+  }
   goto(url) { return this.call('POST', '/url', {url}); }
   async evaluate(fn, ...args) {
     const r = await this.call('POST', '/execute/async', {script: asScript(fn, args), args: []});
@@ -273,7 +303,25 @@ class WebDriverPage {
   }
   async screenshot() { return png.decode(Buffer.from(await this.call('GET', '/screenshot'), 'base64')); }
   onRequest() { /* WebDriver shows no requests; the page's resource list stands in (browser.js) */ }
-  close() { return this.session.close(); }
+  // Closes this page's window.  A session ends with its last window, and
+  // its storage with it: the last page leaves a blank window behind, which
+  // the next page of the session takes, as a browser keeps its profile when
+  // its last tab of a site is closed.
+  async close() {
+    const session = this.session;
+    if (!session.pages.has(this)) return null;
+    if (session.pages.size === 1) {
+      const blank = await this.call('POST', '/window/new', {type: 'tab'});
+      session.spare = blank.handle;
+    }
+    // Keys this window holds down are let go first, or they would stay down
+    // for every other window of the session.
+    await this.call('DELETE', '/actions').catch(() => {});
+    await this.call('DELETE', '/window');
+    session.pages.delete(this);
+    session.current = undefined;
+    return null;
+  }
 }
 
 async function freePort() {
@@ -321,7 +369,27 @@ class WebDriverBrowser {
       await request(this.port, 'DELETE', `/session/${session.id}`).catch(() => {});
     };
     this.sessions.add(session);
-    return {newPage: async () => new WebDriverPage(session), close: () => session.close()};
+    session.pages = new Set();
+    // The session's first window is the first page; every other page a
+    // window of its own, opened by the first.
+    const newPage = async () => {
+      let page;
+      if (session.spare !== undefined) {
+        page = new WebDriverPage(session);
+        page.handle = session.spare;
+        session.spare = undefined;
+      } else if (session.pages.size === 0) {
+        page = new WebDriverPage(session);
+      } else {
+        const any = session.pages.values().next().value;
+        const opened = await any.call('POST', '/window/new', {type: 'tab'});
+        page = new WebDriverPage(session);
+        page.handle = opened.handle;
+      }
+      session.pages.add(page);
+      return page;
+    };
+    return {newPage, close: () => session.close()};
   }
   pid() { return this.driver.pid; }
   async close() {

@@ -63,6 +63,19 @@ key Return
 key Return      # saved: the game's title screen again
 `;
 
+// A settings file as a scenario's record lines.
+function records(name, bytes) {
+  let text = '';
+  for (let k = 0; k * 128 < bytes.length; k++) {
+    const record = bytes.slice(k * 128, k * 128 + 128);
+    while (record.length > 0 && record[record.length - 1] === 0) record.pop();
+    if (record.length === 0) continue;
+    const escaped = record.map((c) => `\\x${c.toString(16).padStart(2, '0')}`).join('');
+    text += `record ${name} ${k + 1} ${escaped}\n`;
+  }
+  return text;
+}
+
 async function reload(browser, url) {
   const save = scenario(SAVE_NAMES);
   const {page} = await b.openPage(browser, url, save.options);
@@ -81,17 +94,6 @@ async function reload(browser, url) {
   check(JSON.stringify(after) === JSON.stringify(before),
         `the settings files changed across the reload: ${JSON.stringify(before)} became ${JSON.stringify(after)}`);
   // The reloaded game shows what a game started on these files shows.
-  const records = (name, bytes) => {
-    let text = '';
-    for (let k = 0; k * 128 < bytes.length; k++) {
-      const record = bytes.slice(k * 128, k * 128 + 128);
-      while (record.length > 0 && record[record.length - 1] === 0) record.pop();
-      if (record.length === 0) continue;
-      const escaped = record.map((c) => `\\x${c.toString(16).padStart(2, '0')}`).join('');
-      text += `record ${name} ${k + 1} ${escaped}\n`;
-    }
-    return text;
-  };
   const show = scenario(`${records('data.DAT', after.data)}${records('DATa.DAT', after.names)}` +
                         'key Down\nkey Return    # the two-player screen with the saved names\n');
   await playAll(page, show);
@@ -266,9 +268,11 @@ async function storageBlocked(browser, url) {
   await playAll(page, c);
   const note = await page.evaluate(() => ({
     storage: window.kruxola.status.storage, text: document.getElementById('note').textContent,
+    kept: document.getElementById('kept').textContent,
     all: document.body.innerText,
   }));
   check(note.storage === 'blocked', `the page took its storage for ${note.storage}`);
+  check(note.kept === 'Settings not kept: storage is blocked', `below the picture: "${note.kept}"`);
   check(/does not let the page keep files/.test(note.text), 'the page does not say that the settings are not kept');
   const times = note.all.split('does not let the page keep files').length - 1;
   check(times === 1, `the page says it ${times} times`);
@@ -417,9 +421,11 @@ const CHECKS = {
   idle, locks, reload, play_again: playAgain, keys, resize, storage_blocked: storageBlocked, fullscreen, offline,
 };
 
-async function main(name) {
-  const test = CHECKS[name];
-  if (!test) throw new Error(`no check ${name}; there are ${Object.keys(CHECKS).join(', ')}`);
+// Runs the check the command line names, from a table of checks, in a
+// fresh browser and server; the status says how it went.
+async function runCheck(checks, name) {
+  const test = checks[name];
+  if (!test) throw new Error(`no check ${name}; there are ${Object.keys(checks).join(', ')}`);
   const {server, url} = await b.startServer(process.env.WEB_DIR);
   const browser = await b.launch();
   try {
@@ -428,13 +434,21 @@ async function main(name) {
   } finally {
     await browser.close();
     if (server.listening) server.close();
-    for (const folder of made) fs.rmSync(folder, {recursive: true, force: true});
+    cleanUp();
   }
 }
 
-if (require.main === module) {
-  main(process.argv[2]).then(() => process.exit(0), (e) => {
+function main(checks) {
+  runCheck(checks, process.argv[2]).then(() => process.exit(0), (e) => {
     console.error(`[${process.argv[2]}] FAIL: ${e.stack}`);
     process.exit(1);
   });
 }
+
+function cleanUp() {
+  for (const folder of made.splice(0)) fs.rmSync(folder, {recursive: true, force: true});
+}
+
+module.exports = {scenario, playAll, check, main, records, SAVE_NAMES};
+
+if (require.main === module) main(CHECKS);

@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include <SDL.h>
+
+#include "platform/messages.hpp"
 #include "platform/options.hpp"
 #include "platform/os.hpp"
 #include "platform/sdl/sdl_host.hpp"
@@ -54,9 +57,19 @@ private:
     std::unique_ptr<SdlHost> host_;
 };
 
+// Where standard output and error reach nobody (a Windows program started
+// without a console), the player reads the program's words in SDL's
+// message box, which needs no window of the program's own.
+void show_in_message_box(std::string_view program, Said kind, const std::string& text) {
+    const std::string title(program);
+    SDL_ShowSimpleMessageBox(kind == Said::problem ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, title.c_str(),
+                             unwrapped(text).c_str(), nullptr);
+}
+
 }  // namespace
 
 int run(const Program& program, int argc, char** argv) {
+    set_message_window(show_in_message_box);
     // Until SDL handles them, a termination request would kill the program:
     // held (as they already are after a hand-over's exec) until the window
     // is there.

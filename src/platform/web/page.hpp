@@ -1,5 +1,5 @@
 // What the page's library (page/*.js) offers the host.  Each call returns
-// at once, except kx_wait and kx_program_ended, which sleep in the browser's
+// at once, except kx_wait, kx_read_files and kx_program_ended, which sleep in the browser's
 // event loop (Asyncify) until there is something to do.  The page knows no
 // fact of its own about the program: the host tells it the surface's size,
 // the codes of its event records and the tone's shape first.
@@ -32,8 +32,14 @@ void kx_present(const std::uint32_t* rgba);
 void kx_pointer_visible(int visible);
 // A square tone; frequency 0 silences the speaker.
 void kx_tone(int frequency_hz, double duration_ms);
-// Writes the settings folder to the browser's persistent storage.
+// Puts what the program wrote into the settings folder and storage does not
+// have yet into the browser's storage (page/storage.js); nothing when the
+// program wrote nothing.
 void kx_save_files();
+// Makes the settings folder what the browser's storage holds now, also
+// what another tab of the page saved; sleeps until it is read.  The files
+// the program writes from now on are its own, to be saved.
+void kx_read_files();
 // Mounts the settings folder (loaded from persistent storage, when the page
 // may use it) and returns its path's length after writing it into path.
 int kx_settings_folder(char* path, int size);

@@ -161,6 +161,8 @@ Error WebHost::exec_program(const std::string& path) {
 }
 
 void WebHost::start_program() {
+    // What the program is about to read is what storage holds now.
+    kx_read_files();
     kx_clear_events();
     // A program starts without taking text; one that was left mid-name
     // leaves no keyboard up.

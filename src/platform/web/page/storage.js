@@ -1,45 +1,456 @@
-// The settings folder: the browser's persistent storage (IndexedDB), loaded
-// before the program starts; storage that is blocked leaves the folder in
-// memory only, which the page says once.
+// The settings folder and the browser's storage (IndexedDB).
+//
+// The programs read and write the folder, which lives in memory; the
+// browser's storage holds what was saved, shared by every tab of the page:
+//
+// - A tab writes only what its program wrote.  Every change the program
+//   makes to a file of the folder (a write, a truncation, a file created or
+//   renamed into place, a removal) marks that name; once the program has
+//   done what it was doing and waits (the next turn of the browser's event
+//   loop), the marked files go into storage, each whole, all in one
+//   transaction, and nothing else.  A save of the settings (both files
+//   renamed into place one after the other) is therefore one transaction: a
+//   reader sees both files of one save or of the one before.  A file the
+//   game merely created empty because it was missing is put into storage
+//   only where storage has no file of that name, so that it never hides
+//   what another tab saved.
+// - A tab reads what another tab saved.  The files are read from storage
+//   when the page starts and again at every program start; a tab that saves
+//   tells the others (BroadcastChannel), which take the saved files into
+//   their folders at once, unless they have unsaved writes of their own to
+//   those names; and a tab coming back into view reads storage again.
+//   Transactions on one store run one after the other, so of two saves at
+//   once the later wins whole.
+// - The storage is the one the page has always used: the database
+//   "/kruxola", object store "FILE_DATA", one record per file keyed by its
+//   path ("/kruxola/data.DAT"), {timestamp, mode, contents}; each save adds
+//   a "stamp" that tells one save from another.
+//
+// The player sees below the picture whether the browser keeps the settings,
+// and may save them to a file and load them from one (the format is in
+// README.md, "Playing in a web browser").
 
 mergeInto(LibraryManager.library, {
-  $KXStorage__deps: ['$KX', '$FS', '$IDBFS'],
+  $KXStorage__deps: ['$KX', '$FS', '$PATH_FS'],
   $KXStorage: {
     folder: '/kruxola',
-    persistent: false,
+    DATABASE: '/kruxola',
+    STORE: 'FILE_DATA',
+    VERSION: 21,
+    CHANNEL: 'kruxola-settings',
+    EXPORT_FORMAT: 'kruxola-settings',
+    EXPORT_VERSION: 1,
+    // What a settings export may hold: a few small files with plain names.
+    EXPORT_MAX_BYTES: 1 << 20,
+    EXPORT_MAX_FILES: 16,
+    FILE_MAX_BYTES: 1 << 16,
+    plainName: function(name) { return /^[A-Za-z0-9][A-Za-z0-9._-]{0,63}$/.test(name); },
+
+    db: null,
+    blockedWhy: null,   // why the storage cannot be used, once it is known
+    kept: null,         // 'persistent', 'best-effort' or 'blocked'
+    channel: null,
+    tab: '',
+    saveCount: 0,
+    // The stamp of the stored file this tab's folder holds, by name: what it
+    // last read from storage or saved there (a Map, made by install(): a
+    // library object keeps plain values only).
+    known: null,
+    // Names the program changed and storage does not have yet: 'written',
+    // 'created' (made empty where nothing was) or 'removed' (a Map).
+    dirty: null,
+    // Names of the save on its way to storage (a Set): what storage held
+    // before it, read meanwhile, is older than this folder.
+    inFlight: null,
+    // The program runs: its changes to the folder are its own.  Before the
+    // first program the page places its own files.
+    tracking: false,
+    // > 0 while this library itself writes into the folder.
+    quiet: 0,
+    flushQueued: false,
     saving: false,
-    saveAgain: false,
+    retries: 0,
+    asked: false,
     installed: false,
 
+    nameIn: function(path) {
+      if (typeof path !== 'string') return null;
+      var prefix = KXStorage.folder + '/';
+      if (path.indexOf(prefix) !== 0) return null;
+      var name = path.slice(prefix.length);
+      return name === '' || name.indexOf('/') >= 0 ? null : name;
+    },
+
+    resolved: function(path) {
+      try {
+        return PATH_FS.resolve(path);
+      } catch (e) {
+        return null;
+      }
+    },
+
+    exists: function(path) {
+      try {
+        FS.lookupPath(path, {follow: true});
+        return true;
+      } catch (e) {
+        return false;
+      }
+    },
+
+    mark: function(name, what) {
+      if (name === null || !KXStorage.tracking || KXStorage.quiet > 0) return;
+      var before = KXStorage.dirty.get(name);
+      // A file created and then written is written; one removed and made
+      // again is written (storage may hold an older one).
+      if (what === 'created' && before !== undefined) what = before === 'removed' ? 'written' : before;
+      KXStorage.dirty.set(name, what);
+      KX.status.unsaved = true;
+      KXStorage.queueFlush();
+    },
+
+    markNode: function(node) {
+      try {
+        KXStorage.mark(KXStorage.nameIn(FS.getPath(node)), 'written');
+      } catch (e) {
+        // A node without a path (already removed) is nobody's file.
+      }
+    },
+
+    // The file system's own calls, watched for changes to the folder.
+    watch: function() {
+      var open = FS.open, write = FS.write, truncate = FS.truncate, rename = FS.rename, unlink = FS.unlink;
+      FS.open = function(path, flags, mode, fdStart, fdEnd) {
+        var was = typeof path === 'string' && (flags & {{{ cDefine('O_CREAT') }}}) ? KXStorage.exists(path) : true;
+        var stream = open(path, flags, mode, fdStart, fdEnd);
+        if (typeof path === 'string') {
+          var name = KXStorage.nameIn(stream.path);
+          if (!was) {
+            KXStorage.mark(name, 'created');
+          } else if ((flags & {{{ cDefine('O_TRUNC') }}}) && (flags & {{{ cDefine('O_ACCMODE') }}}) !== {{{ cDefine('O_RDONLY') }}}) {
+            KXStorage.mark(name, 'written');
+          }
+        }
+        return stream;
+      };
+      FS.write = function(stream, buffer, offset, length, position, canOwn) {
+        var n = write(stream, buffer, offset, length, position, canOwn);
+        if (length > 0) KXStorage.markNode(stream.node);
+        return n;
+      };
+      FS.truncate = function(path, len) {
+        truncate(path, len);
+        if (typeof path === 'string') {
+          KXStorage.mark(KXStorage.nameIn(KXStorage.resolved(path)), 'written');
+        } else {
+          KXStorage.markNode(path);
+        }
+      };
+      FS.rename = function(from, to) {
+        rename(from, to);
+        var away = KXStorage.nameIn(KXStorage.resolved(from));
+        var into = KXStorage.nameIn(KXStorage.resolved(to));
+        if (away !== null && away !== into) KXStorage.removed(away);
+        KXStorage.mark(into, 'written');
+      };
+      FS.unlink = function(path) {
+        unlink(path);
+        var name = KXStorage.nameIn(KXStorage.resolved(path));
+        if (name !== null) KXStorage.removed(name);
+      };
+    },
+
+    // A name gone from the folder: storage loses it too, if it had it; a
+    // file that never reached storage (a save's temporary) is simply
+    // forgotten.
+    removed: function(name) {
+      if (!KXStorage.tracking || KXStorage.quiet > 0) return;
+      if (KXStorage.known.has(name)) {
+        KXStorage.mark(name, 'removed');
+      } else if (KXStorage.dirty.delete(name) && KXStorage.dirty.size === 0 && !KXStorage.saving) {
+        KX.status.unsaved = false;
+      }
+    },
+
+    // The program's changes go into storage once it has finished what it was
+    // doing: the browser runs queued work only while the program waits.
+    queueFlush: function() {
+      if (KXStorage.flushQueued) return;
+      KXStorage.flushQueued = true;
+      Promise.resolve().then(function() {
+        KXStorage.flushQueued = false;
+        KXStorage.flush();
+      });
+    },
+
+    record: function(name, stamp) {
+      var path = KXStorage.folder + '/' + name;
+      var node = FS.lookupPath(path, {follow: true}).node;
+      return {timestamp: new Date(), mode: node.mode, contents: FS.readFile(path), stamp: stamp};
+    },
+
+    newStamp: function() {
+      KXStorage.saveCount++;
+      return Date.now() + '-' + KXStorage.tab + '-' + KXStorage.saveCount;
+    },
+
+    stampOf: function(record) {
+      if (record.stamp) return String(record.stamp);
+      return record.timestamp instanceof Date ? String(record.timestamp.getTime()) : 'unknown';
+    },
+
+    // Puts the changed files into storage in one transaction.
+    flush: function() {
+      if (KXStorage.dirty.size === 0) return;
+      if (KXStorage.db === null) {
+        // Nowhere to keep them: the folder in memory is all there is.
+        if (KXStorage.kept === 'blocked') {
+          KXStorage.dirty.clear();
+          KX.status.unsaved = false;
+        }
+        return;
+      }
+      if (KXStorage.saving) return;  // flushed again when this save is over
+      var stamp = KXStorage.newStamp();
+      var files = [];
+      KXStorage.dirty.forEach(function(what, name) {
+        var path = KXStorage.folder + '/' + name;
+        if (what !== 'removed' && !KXStorage.exists(path)) what = 'removed';
+        if (what === 'removed' && !KXStorage.known.has(name)) return;
+        files.push({name: name, what: what, record: what === 'removed' ? null : KXStorage.record(name, stamp)});
+      });
+      KXStorage.dirty.clear();
+      if (files.length === 0) {
+        KX.status.unsaved = false;
+        return;
+      }
+      KXStorage.saving = true;
+      files.forEach(function(f) { KXStorage.inFlight.add(f.name); });
+      var requested = performance.now();
+      var tx;
+      try {
+        tx = KXStorage.db.transaction(KXStorage.STORE, 'readwrite');
+      } catch (e) {
+        KXStorage.failed(files, e);
+        return;
+      }
+      var store = tx.objectStore(KXStorage.STORE);
+      // Files the game created empty, found in storage after all.
+      var found = [];
+      files.forEach(function(f) {
+        var key = KXStorage.folder + '/' + f.name;
+        if (f.what === 'removed') {
+          store.delete(key);
+        } else if (f.what === 'created') {
+          var look = store.get(key);
+          look.onsuccess = function() {
+            if (look.result) {
+              found.push({name: f.name, record: look.result});
+            } else {
+              store.put(f.record, key);
+            }
+          };
+        } else {
+          store.put(f.record, key);
+        }
+      });
+      tx.oncomplete = function() {
+        KXStorage.saving = false;
+        KXStorage.inFlight.clear();
+        KXStorage.retries = 0;
+        var told = [];
+        files.forEach(function(f) {
+          if (found.some(function(g) { return g.name === f.name; })) return;
+          if (f.what === 'removed') {
+            KXStorage.known.delete(f.name);
+          } else {
+            KXStorage.known.set(f.name, stamp);
+          }
+          told.push({name: f.name, record: f.record});
+        });
+        found.forEach(function(g) { KXStorage.take(g.name, g.record); });
+        KX.status.saves++;
+        KX.status.lastSave = {stamp: stamp, requestedAt: requested, committedAt: performance.now(),
+                              names: told.map(function(t) { return t.name; })};
+        if (told.length > 0) KXStorage.tell(told);
+        KXStorage.askToKeep();
+        KX.status.unsaved = KXStorage.dirty.size > 0;
+        if (KXStorage.dirty.size > 0) KXStorage.flush();
+      };
+      tx.onabort = function() { KXStorage.failed(files, tx.error); };
+    },
+
+    // A save that did not go through: its files are still to be saved,
+    // unless the program has changed them again meanwhile.
+    failed: function(files, error) {
+      KXStorage.saving = false;
+      KXStorage.inFlight.clear();
+      console.warn('kruxola: the settings could not be saved:', error);
+      files.forEach(function(f) {
+        if (!KXStorage.dirty.has(f.name)) KXStorage.dirty.set(f.name, f.what);
+      });
+      KX.status.unsaved = true;
+      KX.status.saveFailures = (KX.status.saveFailures || 0) + 1;
+      // The database may have been closed under us (the site's data
+      // cleared): opened afresh, the files go there; a few times running,
+      // and then at the next save, program end or hiding of the page.
+      KXStorage.db = null;
+      if (++KXStorage.retries > 3) return;
+      KXStorage.open(function() { if (KXStorage.db !== null) KXStorage.flush(); });
+    },
+
+    // A stored file (or, with no record, its removal) into the folder, unless
+    // the program has changed that file and not saved it yet, or its save is
+    // on its way.
+    take: function(name, record) {
+      if (!KXStorage.plainName(name) || KXStorage.dirty.has(name) || KXStorage.inFlight.has(name)) return;
+      var stamp = record ? KXStorage.stampOf(record) : null;
+      if (stamp !== null && KXStorage.known.get(name) === stamp) return;
+      var path = KXStorage.folder + '/' + name;
+      KXStorage.quiet++;
+      try {
+        if (record) {
+          FS.writeFile(path, record.contents);
+          KXStorage.known.set(name, stamp);
+        } else if (KXStorage.known.has(name)) {
+          if (KXStorage.exists(path)) FS.unlink(path);
+          KXStorage.known.delete(name);
+        }
+      } catch (e) {
+        console.warn('kruxola: cannot take ' + name + ' from storage:', e);
+      } finally {
+        KXStorage.quiet--;
+      }
+    },
+
+    // Every stored file of the folder: calls done(map of name -> record), or
+    // done(null) when storage cannot be read.
+    readAll: function(done) {
+      if (KXStorage.db === null) {
+        done(null);
+        return;
+      }
+      var files = new Map();
+      var tx;
+      try {
+        tx = KXStorage.db.transaction(KXStorage.STORE, 'readonly');
+      } catch (e) {
+        KXStorage.db = null;
+        done(null);
+        return;
+      }
+      // Two requests for the whole store rather than a cursor's round trip
+      // per file: the store is shared, and a save of another tab waits for
+      // this read to end.
+      var store = tx.objectStore(KXStorage.STORE);
+      var keys = store.getAllKeys();
+      var values = store.getAll();
+      values.onsuccess = function() {
+        for (var i = 0; i < keys.result.length; i++) {
+          var name = KXStorage.nameIn(String(keys.result[i]));
+          var r = values.result[i];
+          if (name !== null && r && r.contents && FS.isFile(r.mode)) files.set(name, r);
+        }
+      };
+      tx.oncomplete = function() { done(files); };
+      tx.onabort = function() { done(null); };
+    },
+
+    // Makes the folder what storage holds now (files this tab has changed
+    // and not saved stay as they are); then done().
+    readThrough: function(done) {
+      KXStorage.readAll(function(files) {
+        if (files !== null) {
+          files.forEach(function(record, name) { KXStorage.take(name, record); });
+          // Gone from storage (the site's data cleared, or removed by
+          // another tab): gone here too.
+          Array.from(KXStorage.known.keys()).forEach(function(name) {
+            if (!files.has(name)) KXStorage.take(name, null);
+          });
+        }
+        done();
+      });
+    },
+
+    // The other tabs hear of every save.
+    tell: function(files) {
+      if (KXStorage.channel === null) return;
+      try {
+        KXStorage.channel.postMessage({from: KXStorage.tab, names: files.map(function(f) { return f.name; })});
+      } catch (e) {
+        // A tab that cannot tell the others: they read storage at their
+        // next program start.
+      }
+    },
+
+    // Another tab saved: storage, not the message, says what is saved now,
+    // since two tabs' messages may cross their saves.
+    heard: function(message) {
+      var data = message.data;
+      if (!data || data.from === KXStorage.tab) return;
+      KX.status.heard = (KX.status.heard || 0) + 1;
+      KXStorage.readThrough(function() {});
+    },
+
+    open: function(done) {
+      var request;
+      try {
+        if (typeof indexedDB === 'undefined' || indexedDB === null) throw new Error('no IndexedDB');
+        request = indexedDB.open(KXStorage.DATABASE, KXStorage.VERSION);
+      } catch (e) {
+        KXStorage.blocked(e);
+        done();
+        return;
+      }
+      request.onupgradeneeded = function() {
+        var db = request.result;
+        if (!db.objectStoreNames.contains(KXStorage.STORE)) {
+          db.createObjectStore(KXStorage.STORE).createIndex('timestamp', 'timestamp', {unique: false});
+        }
+      };
+      request.onsuccess = function() {
+        var db = request.result;
+        // The site's data cleared, or a newer page wants the database: this
+        // tab lets go, and opens it again when it next needs it.
+        db.onversionchange = function() {
+          db.close();
+          if (KXStorage.db === db) KXStorage.db = null;
+        };
+        db.onclose = function() { if (KXStorage.db === db) KXStorage.db = null; };
+        KXStorage.db = db;
+        if (KXStorage.kept === null || KXStorage.kept === 'blocked') KXStorage.showKept('best-effort');
+        done();
+      };
+      request.onerror = function() {
+        KXStorage.blocked(request.error);
+        done();
+      };
+      request.onblocked = function() {
+        // Another tab holds an older version open; it lets go when told.
+      };
+    },
+
+    // Before the first program: storage opened and read into the folder.
     mount: function() {
       KXStorage.install();
       FS.mkdir(KXStorage.folder);
-      try {
-        if (typeof indexedDB === 'undefined' || indexedDB === null) throw new Error('no IndexedDB');
-        FS.mount(IDBFS, {}, KXStorage.folder);
-      } catch (e) {
-        KXStorage.blocked(e);
-        KXStorage.prepared();
-        return;
-      }
+      KXStorage.watch();
       addRunDependency('kx-settings');
-      FS.syncfs(true, function(error) {
-        if (error) {
-          KXStorage.blocked(error);
-        } else {
-          KXStorage.persistent = true;
-          KX.status.storage = 'persistent';
-          // Asks the browser not to clear the settings when it runs short of
-          // room; a refusal changes nothing else.
-          if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function() {});
-        }
-        KXStorage.prepared();
-        removeRunDependency('kx-settings');
+      KXStorage.open(function() {
+        KXStorage.readThrough(function() {
+          KXStorage.prepared();
+          if (KXStorage.db !== null) {
+            KX.status.storage = 'persistent';
+            if (KXStorage.known.size > 0) KXStorage.askToKeep();
+            KXStorage.checkKept();
+          }
+          removeRunDependency('kx-settings');
+        });
       });
     },
 
     // A page that embeds the game (or a test) may put files into the
-    // settings folder before the program starts.
+    // settings folder before the program starts; they are this tab's only.
     prepared: function() {
       if (typeof window.kruxolaPrepare !== 'function') return;
       window.kruxolaPrepare(function(name, bytes) {
@@ -48,54 +459,265 @@ mergeInto(LibraryManager.library, {
     },
 
     blocked: function(error) {
-      KXStorage.persistent = false;
+      KXStorage.db = null;
       KX.status.storage = 'blocked';
-      var note = KX.element('note');
-      if (note) {
-        note.textContent = 'This browser does not let the page keep files: the settings start empty ' +
-            'and are lost when the page is closed.';
-      }
-      if (typeof console !== 'undefined') console.warn('kruxola: storage blocked:', error);
+      KXStorage.showKept('blocked');
+      if (KXStorage.blockedWhy !== null) return;
+      KXStorage.blockedWhy = String(error && error.message || error);
+      KXStorage.say('This browser does not let the page keep files: the settings start empty ' +
+                    'and are lost when the page is closed.');
+      console.warn('kruxola: storage blocked:', error);
     },
 
-    save: function() {
-      if (!KXStorage.persistent) return;
-      KX.status.unsaved = true;
-      if (KXStorage.saving) {
-        KXStorage.saveAgain = true;
+    // Asks the browser not to clear the settings when it runs short of room,
+    // once there are settings to keep; a refusal changes nothing else.
+    askToKeep: function() {
+      if (KXStorage.kept === 'persistent' || KXStorage.asked) return;
+      KXStorage.asked = true;
+      if (!navigator.storage || !navigator.storage.persist) return;
+      navigator.storage.persist().then(function(granted) {
+        if (granted && KXStorage.db !== null) KXStorage.showKept('persistent');
+      }, function() {});
+    },
+
+    checkKept: function() {
+      if (!navigator.storage || !navigator.storage.persisted) {
+        KXStorage.showKept('best-effort');
         return;
       }
-      KXStorage.saving = true;
-      FS.syncfs(false, function(error) {
-        KXStorage.saving = false;
-        if (error) {
-          console.warn('kruxola: the settings could not be saved:', error);
-        } else {
-          KX.status.saves++;
+      navigator.storage.persisted().then(function(persisted) {
+        if (KXStorage.db !== null) KXStorage.showKept(persisted ? 'persistent' : 'best-effort');
+      }, function() { KXStorage.showKept('best-effort'); });
+    },
+
+    KEPT_TEXT: {
+      'persistent': 'Settings kept in this browser',
+      'best-effort': 'Settings kept until the browser needs room',
+      'blocked': 'Settings not kept: storage is blocked',
+    },
+
+    showKept: function(kept) {
+      KXStorage.kept = kept;
+      KX.status.kept = kept;
+      var text = KX.element('kept');
+      if (text) text.textContent = KXStorage.KEPT_TEXT[kept];
+    },
+
+    say: function(text) {
+      var note = KX.element('note');
+      if (note) note.textContent = text;
+    },
+
+    // ---- Saving to a file and loading from one ------------------------------
+
+    // The settings as a file: the stored files, or where storage is blocked
+    // the folder's; either way, the files the programs keep (the page's own
+    // program files, marked runnable, stay out).
+    exportText: function(done) {
+      var finish = function(files) {
+        var out = {};
+        Array.from(files.keys()).sort().forEach(function(name) {
+          var r = files.get(name);
+          if ((r.mode & 73) === 0) out[name] = KXStorage.toBase64(r.contents);  // 73: 0111
+        });
+        done(JSON.stringify({format: KXStorage.EXPORT_FORMAT, version: KXStorage.EXPORT_VERSION, files: out}, null, 1) + '\n');
+      };
+      KXStorage.readAll(function(files) {
+        if (files !== null) {
+          finish(files);
+          return;
         }
-        if (KXStorage.saveAgain) {
-          KXStorage.saveAgain = false;
-          KXStorage.save();
-        } else {
-          KX.status.unsaved = false;
-        }
+        var here = new Map();
+        FS.readdir(KXStorage.folder).forEach(function(name) {
+          var path = KXStorage.folder + '/' + name;
+          var node = FS.lookupPath(path).node;
+          if (FS.isFile(node.mode) && KXStorage.plainName(name)) {
+            here.set(name, {mode: node.mode, contents: FS.readFile(path)});
+          }
+        });
+        finish(here);
       });
+    },
+
+    toBase64: function(bytes) {
+      var s = '';
+      for (var i = 0; i < bytes.length; i++) s += String.fromCharCode(bytes[i]);
+      return btoa(s);
+    },
+
+    // The files of a settings export, or a message saying why the text is
+    // not one.
+    parseExport: function(text) {
+      var NOT = 'That file is not a KRUXOLA settings file (one made by "Save settings to a file")';
+      var data;
+      try {
+        data = JSON.parse(text);
+      } catch (e) {
+        return {error: NOT + '.'};
+      }
+      if (!data || typeof data !== 'object' || data.format !== KXStorage.EXPORT_FORMAT) return {error: NOT + '.'};
+      if (data.version !== KXStorage.EXPORT_VERSION) {
+        return {error: 'That settings file is of version ' + data.version + '; this page reads version ' +
+                       KXStorage.EXPORT_VERSION + '.'};
+      }
+      if (!data.files || typeof data.files !== 'object' || Array.isArray(data.files)) return {error: NOT + ': it holds no files.'};
+      var names = Object.keys(data.files);
+      if (names.length === 0 || names.length > KXStorage.EXPORT_MAX_FILES) return {error: NOT + ': it holds no files.'};
+      var files = [];
+      for (var i = 0; i < names.length; i++) {
+        var name = names[i], value = data.files[name], bytes;
+        if (!KXStorage.plainName(name)) return {error: NOT + ': "' + name.slice(0, 40) + '" is no settings file name.'};
+        try {
+          if (typeof value !== 'string' || !/^[A-Za-z0-9+/]*={0,2}$/.test(value)) throw new Error('not base64');
+          var raw = atob(value);
+          bytes = new Uint8Array(raw.length);
+          for (var k = 0; k < raw.length; k++) bytes[k] = raw.charCodeAt(k);
+        } catch (e) {
+          return {error: NOT + ': the contents of ' + name + ' are damaged.'};
+        }
+        if (bytes.length > KXStorage.FILE_MAX_BYTES) return {error: NOT + ': ' + name + ' is too large.'};
+        files.push({name: name, contents: bytes});
+      }
+      return {files: files};
+    },
+
+    // The loaded files into storage (one transaction) and this tab's folder;
+    // the other tabs hear of them as of a save.  They take effect at the
+    // programs' next read of the settings.
+    importText: function(text, done) {
+      var parsed = KXStorage.parseExport(text);
+      if (parsed.error) {
+        done(false, parsed.error);
+        return;
+      }
+      var stamp = KXStorage.newStamp();
+      var records = parsed.files.map(function(f) {
+        return {name: f.name, record: {timestamp: new Date(), mode: 33188, contents: f.contents, stamp: stamp}};  // 0100644
+      });
+      var list = records.map(function(r) { return r.name; }).join(' and ');
+      var here = function() {
+        records.forEach(function(r) {
+          KXStorage.dirty.delete(r.name);
+          KXStorage.known.delete(r.name);
+          KXStorage.take(r.name, r.record);
+        });
+      };
+      if (KXStorage.db === null) {
+        here();
+        KX.status.imports = (KX.status.imports || 0) + 1;
+        done(true, 'Loaded ' + list + ' for this page only: the browser does not let it keep them.');
+        return;
+      }
+      var tx;
+      try {
+        tx = KXStorage.db.transaction(KXStorage.STORE, 'readwrite');
+      } catch (e) {
+        done(false, 'The settings could not be loaded: ' + e.message);
+        return;
+      }
+      var store = tx.objectStore(KXStorage.STORE);
+      records.forEach(function(r) { store.put(r.record, KXStorage.folder + '/' + r.name); });
+      tx.oncomplete = function() {
+        here();
+        KXStorage.tell(records);
+        KXStorage.askToKeep();
+        KX.status.imports = (KX.status.imports || 0) + 1;
+        done(true, 'Loaded ' + list + ': they count from the next time the game reads its settings.');
+      };
+      tx.onabort = function() { done(false, 'The settings could not be loaded: ' + (tx.error && tx.error.message)); };
+    },
+
+    download: function() {
+      KXStorage.exportText(function(text) {
+        var url = URL.createObjectURL(new Blob([text], {type: 'application/json'}));
+        var a = document.createElement('a');
+        a.href = url;
+        a.download = 'kruxola-settings.json';
+        document.body.appendChild(a);
+        a.click();
+        a.remove();
+        setTimeout(function() { URL.revokeObjectURL(url); }, 10000);
+        KX.status.exports = (KX.status.exports || 0) + 1;
+      });
+    },
+
+    load: function(file) {
+      var show = function(ok, text) {
+        var line = KX.element('settings-message');
+        if (line) {
+          line.textContent = text;
+          line.className = ok ? 'good' : 'bad';
+        }
+        KX.status.importMessage = text;
+        KX.status.loads = (KX.status.loads || 0) + 1;
+      };
+      if (file.size > KXStorage.EXPORT_MAX_BYTES) {
+        show(false, KXStorage.parseExport('').error);
+        return;
+      }
+      var reader = new FileReader();
+      reader.onload = function() { KXStorage.importText(String(reader.result), show); };
+      reader.onerror = function() { show(false, 'The file could not be read.'); };
+      reader.readAsText(file);
     },
 
     install: function() {
       if (KXStorage.installed) return;
       KXStorage.installed = true;
-      // What is written is kept also when the page goes away mid-program.
+      KXStorage.known = new Map();
+      KXStorage.dirty = new Map();
+      KXStorage.inFlight = new Set();
+      KXStorage.tab = Math.random().toString(36).slice(2, 10);
+      if (typeof BroadcastChannel === 'function') {
+        try {
+          KXStorage.channel = new BroadcastChannel(KXStorage.CHANNEL);
+          KXStorage.channel.onmessage = KXStorage.heard;
+        } catch (e) {
+          KXStorage.channel = null;
+        }
+      }
+      // What is written and not yet saved is saved also when the page goes
+      // away mid-program; nothing else is written then.
       document.addEventListener('visibilitychange', function() {
-        if (document.visibilityState === 'hidden') KXStorage.save();
+        if (document.visibilityState === 'hidden') {
+          KXStorage.flush();
+        } else if (KXStorage.db !== null) {
+          KXStorage.readThrough(function() {});
+        }
       });
-      window.addEventListener('pagehide', function() { KXStorage.save(); });
-      KX.api().readFile = function(name) { return Array.from(FS.readFile(KXStorage.folder + '/' + name)); };
+      window.addEventListener('pagehide', function() { KXStorage.flush(); });
+      var exporter = KX.element('export');
+      if (exporter) exporter.addEventListener('click', function() { exporter.blur(); KXStorage.download(); });
+      var importer = KX.element('import');
+      var chooser = KX.element('import-file');
+      if (importer && chooser) {
+        importer.addEventListener('click', function() { importer.blur(); chooser.click(); });
+        chooser.addEventListener('change', function() {
+          if (chooser.files && chooser.files[0]) KXStorage.load(chooser.files[0]);
+          chooser.value = '';
+        });
+      }
+      var api = KX.api();
+      api.readFile = function(name) { return Array.from(FS.readFile(KXStorage.folder + '/' + name)); };
+      api.exportSettings = function() { return new Promise(function(resolve) { KXStorage.exportText(resolve); }); };
     },
   },
 
   kx_save_files__deps: ['$KXStorage'],
-  kx_save_files: function() { KXStorage.save(); },
+  kx_save_files: function() { KXStorage.flush(); },
+
+  kx_read_files__deps: ['$KXStorage'],
+  kx_read_files: function() {
+    return Asyncify.handleSleep(function(wakeUp) {
+      KXStorage.tracking = true;
+      if (KXStorage.db === null && KXStorage.kept !== 'blocked') {
+        // Let go of (the site's data cleared): opened afresh.
+        KXStorage.open(function() { KXStorage.readThrough(wakeUp); });
+        return;
+      }
+      KXStorage.readThrough(wakeUp);
+    });
+  },
 
   kx_settings_folder__deps: ['$KXStorage'],
   kx_settings_folder: function(path, size) { return stringToUTF8(KXStorage.folder, path, size); },
