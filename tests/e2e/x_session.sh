@@ -18,6 +18,11 @@
 #   program_pid             set by the caller to the running program's pid
 #   wait_for_program PATH   until the process program_pid runs the file PATH
 #                           (a hand-over keeps the process and changes the file)
+#   window_shown [PAUSE]    true once a KRUXOLA window exists, after PAUSE
+#                           seconds more for its first picture (0.3); false
+#                           when program_pid ended first or X_TIMEOUT passed
+#   end_status              waits for program_pid to end and sets status
+#                           (124, and the program killed: not within X_TIMEOUT)
 #   wait_for_window W H [X Y]
 #                           until the KRUXOLA window is W x H (at X, Y)
 #   wait_for_screen PGM     until the window shows that headless screen, the
@@ -91,6 +96,35 @@ start_window_manager() {
         [ "$(now_ms)" -gt "$deadline" ] && fail "$manager did not take the screen"
         sleep 0.05
     done
+}
+
+window_shown() {
+    local deadline=$(($(now_ms) + X_TIMEOUT * 1000))
+    until xdotool search --name '^KRUXOLA$' >/dev/null 2>&1; do
+        kill -0 "$program_pid" 2>/dev/null || return 1
+        [ "$(now_ms)" -gt "$deadline" ] && return 1
+        sleep 0.05
+    done
+    sleep "${1:-0.3}"
+}
+
+# In the shell that started the program: only that one can reap it and
+# learn its status.
+# shellcheck disable=SC2034 # status is the caller's
+end_status() {
+    local deadline=$(($(now_ms) + X_TIMEOUT * 1000))
+    while kill -0 "$program_pid" 2>/dev/null; do
+        if [ "$(now_ms)" -gt "$deadline" ]; then
+            stop_process "$program_pid" KILL
+            program_pid=""
+            status=124
+            return
+        fi
+        sleep 0.02
+    done
+    wait "$program_pid"
+    status=$?
+    program_pid=""
 }
 
 window_geometry() {

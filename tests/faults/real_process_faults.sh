@@ -13,7 +13,6 @@
 set -uo pipefail
 
 : "${KRUXOLA_BIN:?KRUXOLA_BIN must name the game}"
-TIMEOUT_S=10
 TEST_NAME=faults
 # shellcheck source=../e2e/x_session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/x_session.sh"
@@ -60,17 +59,6 @@ start_game() {
     program_pid=$!
 }
 
-# Waits until the game's window exists (false when the game ended first).
-window_shown() {
-    local deadline=$(($(now_ms) + TIMEOUT_S * 1000))
-    until xdotool search --name '^KRUXOLA$' >/dev/null 2>&1; do
-        kill -0 "$program_pid" 2>/dev/null || return 1
-        [ "$(now_ms)" -gt "$deadline" ] && return 1
-        sleep 0.05
-    done
-    sleep 0.3 # the first picture
-}
-
 # Keys (and click:X,Y for a left click at surface pixel X, Y: the window
 # covers the 640 x 480 screen), with time for the program to take each one.
 keys() {
@@ -87,28 +75,11 @@ keys() {
     done
 }
 
-# Waits for the game to end; sets status (or 124 when it did not end).
-wait_for_end() {
-    local deadline=$(($(now_ms) + TIMEOUT_S * 1000))
-    while kill -0 "$program_pid" 2>/dev/null; do
-        if [ "$(now_ms)" -gt "$deadline" ]; then
-            stop_process "$program_pid" KILL
-            program_pid=""
-            status=124
-            return
-        fi
-        sleep 0.02
-    done
-    wait "$program_pid"
-    status=$?
-    program_pid=""
-}
-
 # check NAME EXPECTED_STATUS [stderr pattern]
 check() {
     local name="$1" expected="$2" pattern="${3:-}" problem=""
     if [ "$status" -eq 124 ]; then
-        problem="the game did not end within ${TIMEOUT_S} s"
+        problem="the game did not end within ${X_TIMEOUT} s"
     elif [ "$status" -ne "$expected" ]; then
         problem="status $status, expected $expected"
     elif [ -n "$pattern" ] && ! grep -q -- "$pattern" "$work/err"; then
@@ -131,7 +102,7 @@ rm -f "$folder"/*.DAT
 rm -f "$work/before"
 (cd "$folder" && DISPLAY=:987 SDL_AUDIODRIVER=dummy exec "$KRUXOLA_BIN") >"$work/out" 2>"$work/err" &
 program_pid=$!
-wait_for_end
+end_status
 check "a named display that is not there" 1 "no display"
 if [ -n "$(ls -A "$folder")" ]; then
     fail_case "a named display that is not there" "files were created before the window"
@@ -153,7 +124,7 @@ signal_case() {
     fi
     keys "$@"
     kill -s "$signal" "$program_pid"
-    wait_for_end
+    end_status
     check "$name" "$expected"
 }
 
@@ -176,7 +147,7 @@ if window_shown; then
     xdotool key KP_Begin
     sleep 0.05
     kill -TERM "$program_pid"
-    wait_for_end
+    end_status
 else
     status=125
 fi
@@ -190,7 +161,7 @@ start_game
 if window_shown; then
     # The report is on the screen until a key.
     keys Up Up Return a
-    wait_for_end
+    end_status
 else
     status=125
 fi
@@ -202,7 +173,7 @@ start_game
 if window_shown; then
     keys Return
     stop_xvfb
-    wait_for_end
+    end_status
     # The program cannot go on without its display; it must end, and not be
     # killed by a signal.
     if [ "$status" -ne 124 ] && [ "$status" -lt 128 ]; then

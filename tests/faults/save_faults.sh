@@ -15,7 +15,6 @@
 set -uo pipefail
 
 : "${KRUXOLA_BIN:?}" "${CONTROLS_BIN:?}" "${E2E_TOOL:?}" "${SAVE_TOOL:?}"
-TIMEOUT_S=10
 MIB=$((1024 * 1024))
 TEST_NAME=save-faults
 # shellcheck source=../e2e/x_session.sh
@@ -24,11 +23,11 @@ need_tools Xvfb xdotool xwd
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/kruxola-save-faults-XXXXXX")"
 chmod 755 "$work"
-pid=""
+program_pid=""
 FAIL_SHOW=("$work/err")
 
 cleanup() {
-    stop_process "$pid" KILL
+    stop_process "$program_pid" KILL
     stop_x_session
     rm -rf "$work"
 }
@@ -52,22 +51,12 @@ install_programs() {
 }
 rm -f "$work/game-started"
 
-# run_in FOLDER PROGRAM [WRAPPER...]: starts PROGRAM in FOLDER; sets pid.
+# run_in FOLDER PROGRAM [WRAPPER...]: starts PROGRAM in FOLDER; sets program_pid.
 run_in() {
     local folder="$1" program="$2"
     shift 2
     (cd "$folder" && exec "$@" "$program") >"$work/out" 2>"$work/err" &
-    pid=$!
-}
-
-window_shown() {
-    local deadline=$(($(now_ms) + TIMEOUT_S * 1000))
-    until xdotool search --name '^KRUXOLA$' >/dev/null 2>&1; do
-        kill -0 "$pid" 2>/dev/null || return 1
-        [ "$(now_ms)" -gt "$deadline" ] && return 1
-        sleep 0.05
-    done
-    sleep 0.4 # the first picture
+    program_pid=$!
 }
 
 keys() {
@@ -78,23 +67,6 @@ keys() {
     done
 }
 
-# Waits for the process to end; sets status (124 when it did not end).
-wait_for_end() {
-    local deadline=$(($(now_ms) + TIMEOUT_S * 1000))
-    while kill -0 "$pid" 2>/dev/null; do
-        if [ "$(now_ms)" -gt "$deadline" ]; then
-            stop_process "$pid" KILL
-            pid=""
-            status=124
-            return
-        fi
-        sleep 0.02
-    done
-    wait "$pid"
-    status=$?
-    pid=""
-}
-
 # The text of screen row N as it is shown now.
 row_text() {
     xwd -root -silent >"$work/shot.xwd" 2>/dev/null && "$E2E_TOOL" text "$work/shot.xwd" "$1"
@@ -102,7 +74,7 @@ row_text() {
 
 # Waits until row N shows TEXT somewhere; true when it did.
 wait_for_row() {
-    local n="$1" text="$2" deadline=$(($(now_ms) + TIMEOUT_S * 1000))
+    local n="$1" text="$2" deadline=$(($(now_ms) + X_TIMEOUT * 1000))
     while [ "$(now_ms)" -le "$deadline" ]; do
         row_text "$n" | grep -qF -- "$text" && return 0
         sleep 0.1
@@ -121,7 +93,7 @@ status_text() {
 
 # Waits until the status holds TEXT; true when it did.
 wait_for_status() {
-    local text="$1" deadline=$(($(now_ms) + TIMEOUT_S * 1000))
+    local text="$1" deadline=$(($(now_ms) + X_TIMEOUT * 1000))
     while [ "$(now_ms)" -le "$deadline" ]; do
         status_text | grep -qF -- "$text" && return 0
         sleep 0.1
@@ -162,25 +134,25 @@ handover_case() {
     printf '%b' "$content" >"$folder/controls.exe"
     chmod 755 "$folder/controls.exe"
     run_in "$folder" "$KRUXOLA_BIN"
-    if ! window_shown; then
+    if ! window_shown 0.4; then
         fail_case "$name" "no window"
         return
     fi
     keys Up Up Return
     if ! wait_for_row 1 "$says"; then
         fail_case "$name" "the report does not show '$says' (row 1: '$(row_text 1)')"
-        stop_process "$pid" KILL
-        pid=""
+        stop_process "$program_pid" KILL
+        program_pid=""
         return
     fi
     if ! row_text 2 | grep -qF "Hit any key to return to system"; then
         fail_case "$name" "no last line"
-        stop_process "$pid" KILL
-        pid=""
+        stop_process "$program_pid" KILL
+        program_pid=""
         return
     fi
     keys a
-    wait_for_end
+    end_status
     if [ "$status" -ne 1 ]; then
         fail_case "$name" "status $status, expected 1"
         return
@@ -204,7 +176,7 @@ cp "$KRUXOLA_BIN" "$long/kruxola"
 printf 'not a program\n' >"$long/controls.exe"
 chmod 755 "$long/controls.exe"
 run_in "$work/empty" "$long/kruxola"
-if window_shown; then
+if window_shown 0.4; then
     keys Up Up Return
     whole="Cannot start $long/controls.exe: it is not a program this computer can run"
     sleep 1
@@ -218,14 +190,14 @@ if window_shown; then
         fail_case "a long report line" "no last line after the wrapped one"
     else
         keys a
-        wait_for_end
+        end_status
         if [ "$status" -eq 1 ]; then pass_case "a long report line is wrapped"; else fail_case "a long report line" "status $status"; fi
     fi
 else
     fail_case "a long report line" "no window"
 fi
-stop_process "$pid" KILL
-pid=""
+stop_process "$program_pid" KILL
+program_pid=""
 
 # ---- 2. The restart runs the game beside controls.exe, not a planted one -------------
 install_programs "$work/inst-real" real
@@ -234,55 +206,55 @@ mkdir -p "$planted"
 printf '#!/bin/sh\ntouch "%s"\n' "$work/planted-ran" >"$planted/kruxola"
 chmod 755 "$planted/kruxola"
 run_in "$planted" "$work/inst-real/controls.exe"
-if window_shown; then
+if window_shown 0.4; then
     keys Escape
     sleep 1.5
     # The same process is the game now (exec keeps it), with its own window.
     if [ -e "$work/planted-ran" ]; then
         fail_case "the planted ./kruxola" "it was run"
-    elif ! kill -0 "$pid" 2>/dev/null || [ "$(readlink "/proc/$pid/exe")" != "$work/inst-real/kruxola" ]; then
-        fail_case "the planted ./kruxola" "the game beside controls.exe is not running ($(readlink "/proc/$pid/exe" 2>&1))"
+    elif ! kill -0 "$program_pid" 2>/dev/null || [ "$(readlink "/proc/$program_pid/exe")" != "$work/inst-real/kruxola" ]; then
+        fail_case "the planted ./kruxola" "the game beside controls.exe is not running ($(readlink "/proc/$program_pid/exe" 2>&1))"
     else
         pass_case "the planted ./kruxola is not run; the game beside controls.exe is"
     fi
 else
     fail_case "the planted ./kruxola" "no window"
 fi
-stop_process "$pid" KILL
-pid=""
+stop_process "$program_pid" KILL
+program_pid=""
 
 # And the game finds controls.exe beside itself when the current folder has
 # none (through a link to the game, as on PATH).
 mkdir -p "$work/linkbin" "$work/empty2"
 ln -sf "$work/inst-real/kruxola" "$work/linkbin/kruxola"
 run_in "$work/empty2" "$work/linkbin/kruxola"
-if window_shown; then
+if window_shown 0.4; then
     keys Up Up Return
     sleep 1.5
-    if [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$work/inst-real/controls.exe" ]; then
+    if [ "$(readlink "/proc/$program_pid/exe" 2>/dev/null)" = "$work/inst-real/controls.exe" ]; then
         pass_case "controls.exe beside the game's executable (through a link) is found"
     else
-        fail_case "controls.exe beside the game" "running: $(readlink "/proc/$pid/exe" 2>&1); row 1: '$(row_text 1)'"
+        fail_case "controls.exe beside the game" "running: $(readlink "/proc/$program_pid/exe" 2>&1); row 1: '$(row_text 1)'"
     fi
 else
     fail_case "controls.exe beside the game" "no window"
 fi
-stop_process "$pid" KILL
-pid=""
+stop_process "$program_pid" KILL
+program_pid=""
 
 # ---- 3. SIGHUP ends either program cleanly ---------------------------------------
 for program in "$KRUXOLA_BIN" "$CONTROLS_BIN"; do
     mkdir -p "$work/hup"
     run_in "$work/hup" "$program"
-    if window_shown; then
-        kill -HUP "$pid"
-        wait_for_end
+    if window_shown 0.4; then
+        kill -HUP "$program_pid"
+        end_status
         if [ "$status" -eq 0 ]; then pass_case "SIGHUP: $(basename "$program") ends with status 0"; else fail_case "SIGHUP $(basename "$program")" "status $status"; fi
     else
         fail_case "SIGHUP $(basename "$program")" "no window"
     fi
-    stop_process "$pid" KILL
-    pid=""
+    stop_process "$program_pid" KILL
+    program_pid=""
 done
 
 # ---- 4. Saves through the real control-setup program ------------------------------
@@ -307,13 +279,13 @@ save_and_wait() {
     shift
     rm -f "$work/game-started"
     run_in "$folder" "$work/inst/controls.exe" "$@"
-    if ! window_shown; then
+    if ! window_shown 0.4; then
         status=125
         started=no
         return
     fi
     type_values
-    wait_for_end
+    end_status
     started=no
     [ -e "$work/game-started" ] && started=yes
 }
@@ -324,19 +296,19 @@ refused_save() {
     shift 3
     rm -f "$work/game-started"
     run_in "$folder" "$work/inst/controls.exe" "$@"
-    if ! window_shown; then
+    if ! window_shown 0.4; then
         fail_case "$name" "no window"
         return 1
     fi
     type_values
     if ! wait_for_status "$says"; then
         fail_case "$name" "the status shows '$(status_text)', not '$says'"
-        stop_process "$pid" KILL
-        pid=""
+        stop_process "$program_pid" KILL
+        program_pid=""
         return 1
     fi
     keys Escape
-    wait_for_end
+    end_status
     return 0
 }
 
@@ -376,10 +348,10 @@ sparse_file "$big/data.DAT" $((256 * MIB))
 sparse_file "$big/DATa.DAT" $((256 * MIB))
 rm -f "$work/game-started"
 (cd "$big" && ulimit -v $((1024 * 1024)) && LP_NUM_THREADS=0 exec "$work/inst/controls.exe") >"$work/out" 2>"$work/err" &
-pid=$!
-if window_shown; then
+program_pid=$!
+if window_shown 0.4; then
     type_values
-    wait_for_end
+    end_status
     if [ "$status" -ne 0 ] || [ ! -e "$work/game-started" ]; then
         fail_case "the real program's save of 256 MiB sparse files" "status $status, game started: $([ -e "$work/game-started" ] && echo yes || echo no)"
     elif [ "$(fields_of "$big/data.DAT")" != "$NEW_FIELDS" ] || [ "$(bytes_at "$big/DATa.DAT" $MIB 11)" != MIDDLE-MARK ] ||
@@ -390,8 +362,8 @@ if window_shown; then
     fi
 else
     fail_case "the real program's save of 256 MiB sparse files" "no window under the limit ($(head -c 200 "$work/err"))"
-    stop_process "$pid" KILL
-    pid=""
+    stop_process "$program_pid" KILL
+    program_pid=""
 fi
 rm -rf "$big"
 
@@ -545,12 +517,12 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     as_nobody=(setpriv --reuid="$nobody_uid" --regid="$nobody_gid" --clear-groups)
     rm -f "$work/game-started"
     run_in "$mine" "$work/inst/controls.exe" "${as_nobody[@]}"
-    if window_shown; then
+    if window_shown 0.4; then
         type_values
         if wait_for_status "Not saved"; then
             said="$(status_text)"
             keys Escape
-            wait_for_end
+            end_status
             if [ "$before" != "$(
                 md5sum "$secret_dir/settings"
                 ls -lA "$mine" | md5sum
@@ -561,8 +533,8 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
             fi
         else
             fail_case "nobody saving through a link to a root-only file" "status '$(status_text)'"
-            stop_process "$pid" KILL
-            pid=""
+            stop_process "$program_pid" KILL
+            program_pid=""
         fi
     else
         fail_case "nobody saving through a link to a root-only file" "no window ($(head -c 200 "$work/err"))"
@@ -607,12 +579,12 @@ for stop in TERM HUP close; do
     tail_before="$(tail -c 4096 "$slow/data.DAT" | md5sum)"
     rm -f "$work/game-started"
     run_in "$slow" "$work/inst/controls.exe"
-    if window_shown; then
+    if window_shown 0.4; then
         keys Right Down Left Down Down Down
         xdotool key Return
         sleep 0.05
-        if [ "$stop" = close ]; then "$E2E_TOOL" close-window KRUXOLA; else kill -s "$stop" "$pid"; fi
-        wait_for_end
+        if [ "$stop" = close ]; then "$E2E_TOOL" close-window KRUXOLA; else kill -s "$stop" "$program_pid"; fi
+        end_status
         problem=""
         [ -e "$work/game-started" ] && problem="$problem the game was started;"
         [ "$status" -eq 0 ] || problem="$problem status $status;"
@@ -632,8 +604,8 @@ for stop in TERM HUP close; do
     else
         fail_case "$stop during a save" "no window"
     fi
-    stop_process "$pid" KILL
-    pid=""
+    stop_process "$program_pid" KILL
+    program_pid=""
     rm -rf "$slow"
 done
 

@@ -39,25 +39,6 @@ trap cleanup EXIT
 start_xvfb 640 480
 export SDL_AUDIODRIVER=dummy
 
-# Waits for the program to end; sets status (124: it did not end).  In
-# this shell, not a subshell: only the shell that started the program can
-# reap it and learn its status.
-end_status() {
-    local deadline=$(($(now_ms) + X_TIMEOUT * 1000))
-    while kill -0 "$program_pid" 2>/dev/null; do
-        if [ "$(now_ms)" -gt "$deadline" ]; then
-            stop_process "$program_pid" KILL
-            program_pid=""
-            status=124
-            return
-        fi
-        sleep 0.02
-    done
-    wait "$program_pid"
-    status=$?
-    program_pid=""
-}
-
 signals=(TERM INT HUP)
 declare -A seen=()
 bad=0

@@ -93,11 +93,7 @@ fi
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/kruxola-package-XXXXXX")"
 installed=0
-fail() {
-    echo "FAIL: $*" >&2
-    [ -s "$work/game.log" ] && sed 's/^/    the game wrote: /' "$work/game.log" >&2
-    exit 1
-}
+FAIL_SHOW=("$work/game.log")
 cleanup() {
     stop_x_session
     if [ "$installed" -eq 1 ]; then dpkg -r kruxola >/dev/null 2>&1; fi

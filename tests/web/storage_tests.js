@@ -292,7 +292,7 @@ async function racingSaves(browser, url) {
   const plan = {a: [], b: []};
   for (let i = 0; i < SAVES; i++) plan[next() < 0.5 ? 'a' : 'b'].push({i, pause: Math.floor(next() * 40)});
   const made = new Set(['']);  // every save's names, after the empty files the first tab made
-  const times = [];
+  const times = {a: [], b: []};
   let done = false;
   const seen = new Set();
   // Storage looked at all the while, from a third tab.
@@ -309,7 +309,7 @@ async function racingSaves(browser, url) {
       const first = `${name}${n}f`, second = `${name}${n}s`;
       made.add(`${first} ${second}`);
       await b.sleep(step.pause);
-      times.push(await saveNames(tabs[name], first, second, {erase: 4, pause: () => b.sleep(step.pause / 2)}));
+      times[name].push(await saveNames(tabs[name], first, second, {erase: 4, pause: () => b.sleep(step.pause / 2)}));
     }
   };
   try {
@@ -332,12 +332,16 @@ async function racingSaves(browser, url) {
       await b.sleep(20);
     }
   }
-  times.sort((x, y) => x - y);
-  const at = (q) => times[Math.min(times.length - 1, Math.floor(q * times.length))].toFixed(1);
   console.log(`${SAVES} saves (${plan.a.length} by A, ${plan.b.length} by B), ${seen.size} states seen in ` +
               `storage, each one save whole; the last: "${last}"`);
-  console.log(`SAVE AND PLAY to the settings in storage: median ${at(0.5)} ms, 90th percentile ${at(0.9)} ms, ` +
-              `longest ${times[times.length - 1].toFixed(1)} ms`);
+  for (const [name, list] of Object.entries(times)) {
+    if (list.length === 0) continue;
+    list.sort((x, y) => x - y);
+    const at = (q) => list[Math.min(list.length - 1, Math.floor(q * list.length))].toFixed(1);
+    const shown = await tabs[name].evaluate(() => document.visibilityState);
+    console.log(`tab ${name.toUpperCase()} (${shown}): SAVE AND PLAY to the settings in storage: median ${at(0.5)} ms, ` +
+                `90th percentile ${at(0.9)} ms, longest ${list[list.length - 1].toFixed(1)} ms`);
+  }
   await context.close();
 }
 

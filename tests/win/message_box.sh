@@ -4,8 +4,8 @@
 # child has no standard handles): --help, --version, a wrong option and a
 # start that fails each appear in a message box, nothing is written
 # anywhere else, and OK ends the program with the status it would have had.
-# With its output redirected (a console, or a file) it writes there instead
-# and shows no box.
+# With its output redirected (a file, or started from cmd) it writes there
+# instead and shows no box.
 #
 #   message_box.sh      (E2E_TOOL as for wine_scenario.sh)
 set -uo pipefail
@@ -123,6 +123,17 @@ elif xdotool search --name '^kruxola$' >/dev/null 2>&1; then
     fail_case "--version into a file" "a box showed as well"
 else
     pass_case "--version into a file: kruxola $version, no box"
+fi
+
+# Started from cmd, the text goes where cmd's output goes, and no box shows.
+(cd "$work/zip" && exec wine cmd /c "kruxola.exe --bogus") </dev/null >"$work/out" 2>"$work/err"
+status=$?
+if [ "$status" -ne 2 ] || ! tr -d '\r' <"$work/err" | grep -qx "kruxola: unknown option '--bogus'"; then
+    fail_case "a wrong option from cmd" "status $status, wrote '$(cat "$work/out" "$work/err")'"
+elif xdotool search --name '^kruxola$' >/dev/null 2>&1; then
+    fail_case "a wrong option from cmd" "a box showed as well"
+else
+    pass_case "a wrong option from cmd: on cmd's standard error, status 2, no box"
 fi
 
 end_cases
