@@ -254,6 +254,19 @@ save_and_wait() {
     [ -e "$work/game-started" ] && started=yes
 }
 
+# save_verdict NAME HOLDS: the case of a save that save_and_wait saw, with
+# what was found wrong in problem: it holds (and HOLDS says how) when the
+# save ended in the game with status 0 and nothing was found.
+save_verdict() {
+    if [ "$status" -ne 0 ] || [ "$started" != yes ]; then
+        fail_case "$1" "status $status, game started: $started"
+    elif [ -n "$problem" ]; then
+        fail_case "$1" "$problem"
+    else
+        pass_case "$2"
+    fi
+}
+
 # A save that is refused: the status row must say SAYS; then Esc leaves.
 refused_save() {
     local name="$1" folder="$2" says="$3"
@@ -352,13 +365,8 @@ problem=""
 grep -q KEEP-THIS "$shared/settings" || problem="$problem bytes after the fields lost;"
 [ -z "$(temporaries_in "$shared" "$linked")" ] || problem="$problem temporaries left;"
 [ "$(ls -A "$linked" | wc -l)" -eq 2 ] || problem="$problem new files in the linking folder: $(ls -A "$linked");"
-if [ "$status" -ne 0 ] || [ "$started" != yes ]; then
-    fail_case "settings names that are links" "status $status, game started: $started"
-elif [ -n "$problem" ]; then
-    fail_case "settings names that are links" "$problem"
-else
-    pass_case "links followed: the targets replaced in their folder, modes 640 and 604 kept, links kept"
-fi
+save_verdict "settings names that are links" \
+    "links followed: the targets replaced in their folder, modes 640 and 604 kept, links kept"
 
 # 4c. A link to what is no ordinary file, or to a file in a folder nobody may
 # write in: "Not saved", and nothing changes.
@@ -461,13 +469,8 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     [ -L "$theirs/data.DAT" ] || problem="$problem their data.DAT is no longer a link;"
     [ "$(stat -c '%u %g' "$theirs/DATa.DAT")" = "$nobody_uid $nobody_gid" ] || problem="$problem their DATa.DAT now belongs to $(stat -c '%u %g' "$theirs/DATa.DAT");"
     [ -z "$(temporaries_in "$theirs" "$their_shared")" ] || problem="$problem temporaries left;"
-    if [ "$status" -ne 0 ] || [ "$started" != yes ]; then
-        fail_case "root saving through another user's link to their own file" "status $status, game started: $started"
-    elif [ -n "$problem" ]; then
-        fail_case "root saving through another user's link to their own file" "$problem"
-    else
-        pass_case "root saving through nobody's link to nobody's own file: saved there, owner, group and mode 640 kept"
-    fi
+    save_verdict "root saving through another user's link to their own file" \
+        "root saving through nobody's link to nobody's own file: saved there, owner, group and mode 640 kept"
     mine="$work/nobodys"
     mkdir -p "$mine"
     printf '%-384s' '' >"$mine/DATa.DAT"
