@@ -45,8 +45,8 @@ while IFS='|' read -r name keys step program; do
     kill -CONT "$program_pid"
 
     case "$program" in
-        game) wait_for_program "$KRUXOLA_BIN" ;;
-        controls) wait_for_program "$CONTROLS_BIN" ;;
+    game) wait_for_program "$KRUXOLA_BIN" ;;
+    controls) wait_for_program "$CONTROLS_BIN" ;;
     esac
     wait_for_screen "$work/expected/step-$step.pgm"
     stop_process "$program_pid"
