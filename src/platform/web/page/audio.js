@@ -46,13 +46,12 @@ mergeInto(LibraryManager.library, {
       if (!ctx) return;
       if (ctx.state === 'running') {
         KXAudio.started = true;
-        KXAudio.rest();
       } else if (ctx.state === 'suspended') {
-        ctx.resume().then(function() {
-          KXAudio.started = true;
-          KXAudio.rest();
-        }, function() {});
+        ctx.resume().then(function() { KXAudio.started = true; }, function() {});
       }
+      // Closed again in a while, even if it never starts (a browser without
+      // a sound device may leave it suspended, running all the same).
+      KXAudio.rest();
     },
 
     // The output closed once the last tone is over.
