@@ -4,19 +4,12 @@
 // by the os_windows*.cpp files only.
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "platform/os.hpp"
+#include "platform/windows_api.hpp"
 
 namespace platform::os::windows {
 

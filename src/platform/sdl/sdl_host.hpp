@@ -1,6 +1,10 @@
 // The real host: an SDL2 window showing the surface, the keyboard and mouse
 // turned into what the PC would have seen, a square-wave speaker, and exec
-// for handing over to another program.
+// for handing over to another program.  Its parts live by concern:
+// sdl_host.cpp (start, waiting, the end steps and the hand-over),
+// host_window.cpp (the window, its placement, the picture's scaling and
+// presenting), host_input.cpp (events into keys, text and mouse),
+// host_sound.cpp (the speaker), display_start.cpp (reaching a display).
 #pragma once
 
 #include <array>
@@ -19,6 +23,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 union SDL_Event;
+struct SDL_KeyboardEvent;
 
 namespace platform::sdl {
 
@@ -59,6 +64,18 @@ public:
     std::string renderer_name() const;
 
 private:
+    // The steps of the start, in order (the constructor).  A window or a
+    // renderer that cannot be had takes SDL down again and throws
+    // StartFailure.
+    //
+    // A hidden window; returns the depth of its screen where the window
+    // system says (0 where not).
+    int open_window();
+    void open_renderer(const std::string& display_name, int display_depth);
+    bool display_smaller_than_picture() const;
+    void start_input();
+    void show_window();
+
     // What the speaker is playing; shared with SDL's audio thread, which
     // reads it under the audio device lock.  A tone started while another
     // still sounds in the device's buffers follows it instead of cutting
@@ -74,13 +91,33 @@ private:
     void close_audio();
 
     void place_window();
+    // The windowed mode's size, centred on that display.
+    void size_as_window(int display);
     // Sets the scaling for the window's present size.
     void fit_picture();
+    // Picture rows, first to last; none where first > last.
+    struct Rows {
+        int first = 0;
+        int last = -1;
+    };
+    // Puts the rows of the surface that changed into the texture, and
+    // tells which they were.
+    Rows upload_changes();
     void present_rows(int first, int last);
+    // The window lost its picture (exposed, resized, toggled): all of it,
+    // its border too, is drawn again.
+    void repaint_all() {
+        repaint_ = true;
+        border_stale_ = true;
+    }
+    // The whole factor the windowed picture has now, 1 to MAX_WINDOW_SCALE.
+    int window_factor() const;
 
     // Hands one SDL event to the platform; true when it was input the
     // program may be waiting for (a key press, a mouse move or button).
     bool take(const SDL_Event& event);
+    bool take_key(const SDL_KeyboardEvent& key);
+    void take_window_event(std::uint8_t what);
     // The character the press just taken types, from the text event SDL
     // queues right after it (taken out of the queue): a code page 437 byte,
     // or TYPED_NOTHING.

@@ -4,8 +4,9 @@
 // program owns its surface.
 //
 // The page's library is one file per concern, each an object of its own:
-// KX here, KXInput (input.js), KXAudio (audio.js), KXStorage (storage.js)
-// and KXEnded (ended.js, the bar shown when a program has ended).
+// KX here, KXInput (input.js), KXAudio (audio.js), KXStorage (storage.js),
+// KXSettingsFile (settings_file.js: the settings saved to a file and loaded
+// back) and KXEnded (ended.js, the bar shown when a program has ended).
 
 mergeInto(LibraryManager.library, {
   $KX: {

@@ -27,8 +27,7 @@
 //   a "stamp" that tells one save from another.
 //
 // The player sees below the picture whether the browser keeps the settings,
-// and may save them to a file and load them from one (the format is in
-// README.md, "Playing in a web browser").
+// and may save them to a file and load them from one (settings_file.js).
 
 mergeInto(LibraryManager.library, {
   $KXStorage__deps: ['$KX', '$FS', '$PATH_FS'],
@@ -38,12 +37,6 @@ mergeInto(LibraryManager.library, {
     STORE: 'FILE_DATA',
     VERSION: 21,
     CHANNEL: 'kruxola-settings',
-    EXPORT_FORMAT: 'kruxola-settings',
-    EXPORT_VERSION: 1,
-    // What a settings export may hold: a few small files with plain names.
-    EXPORT_MAX_BYTES: 1 << 20,
-    EXPORT_MAX_FILES: 16,
-    FILE_MAX_BYTES: 1 << 16,
     plainName: function(name) { return /^[A-Za-z0-9][A-Za-z0-9._-]{0,63}$/.test(name); },
 
     db: null,
@@ -508,159 +501,6 @@ mergeInto(LibraryManager.library, {
       if (note) note.textContent = text;
     },
 
-    // ---- Saving to a file and loading from one ------------------------------
-
-    // The settings as a file: the stored files, or where storage is blocked
-    // the folder's; either way, the files the programs keep (the page's own
-    // program files, marked runnable, stay out).
-    exportText: function(done) {
-      var finish = function(files) {
-        var out = {};
-        Array.from(files.keys()).sort().forEach(function(name) {
-          var r = files.get(name);
-          if ((r.mode & 73) === 0) out[name] = KXStorage.toBase64(r.contents);  // 73: 0111
-        });
-        done(JSON.stringify({format: KXStorage.EXPORT_FORMAT, version: KXStorage.EXPORT_VERSION, files: out}, null, 1) + '\n');
-      };
-      KXStorage.readAll(function(files) {
-        if (files !== null) {
-          finish(files);
-          return;
-        }
-        var here = new Map();
-        FS.readdir(KXStorage.folder).forEach(function(name) {
-          var path = KXStorage.folder + '/' + name;
-          var node = FS.lookupPath(path).node;
-          if (FS.isFile(node.mode) && KXStorage.plainName(name)) {
-            here.set(name, {mode: node.mode, contents: FS.readFile(path)});
-          }
-        });
-        finish(here);
-      });
-    },
-
-    toBase64: function(bytes) {
-      var s = '';
-      for (var i = 0; i < bytes.length; i++) s += String.fromCharCode(bytes[i]);
-      return btoa(s);
-    },
-
-    // The files of a settings export, or a message saying why the text is
-    // not one.
-    parseExport: function(text) {
-      var NOT = 'That file is not a KRUXOLA settings file (one made by "Save settings to a file")';
-      var data;
-      try {
-        data = JSON.parse(text);
-      } catch (e) {
-        return {error: NOT + '.'};
-      }
-      if (!data || typeof data !== 'object' || data.format !== KXStorage.EXPORT_FORMAT) return {error: NOT + '.'};
-      if (data.version !== KXStorage.EXPORT_VERSION) {
-        return {error: 'That settings file is of version ' + data.version + '; this page reads version ' +
-                       KXStorage.EXPORT_VERSION + '.'};
-      }
-      if (!data.files || typeof data.files !== 'object' || Array.isArray(data.files)) return {error: NOT + ': it holds no files.'};
-      var names = Object.keys(data.files);
-      if (names.length === 0 || names.length > KXStorage.EXPORT_MAX_FILES) return {error: NOT + ': it holds no files.'};
-      var files = [];
-      for (var i = 0; i < names.length; i++) {
-        var name = names[i], value = data.files[name], bytes;
-        if (!KXStorage.plainName(name)) return {error: NOT + ': "' + name.slice(0, 40) + '" is no settings file name.'};
-        try {
-          if (typeof value !== 'string' || !/^[A-Za-z0-9+/]*={0,2}$/.test(value)) throw new Error('not base64');
-          var raw = atob(value);
-          bytes = new Uint8Array(raw.length);
-          for (var k = 0; k < raw.length; k++) bytes[k] = raw.charCodeAt(k);
-        } catch (e) {
-          return {error: NOT + ': the contents of ' + name + ' are damaged.'};
-        }
-        if (bytes.length > KXStorage.FILE_MAX_BYTES) return {error: NOT + ': ' + name + ' is too large.'};
-        files.push({name: name, contents: bytes});
-      }
-      return {files: files};
-    },
-
-    // The loaded files into storage (one transaction) and this tab's folder;
-    // the other tabs hear of them as of a save.  They take effect at the
-    // programs' next read of the settings.
-    importText: function(text, done) {
-      var parsed = KXStorage.parseExport(text);
-      if (parsed.error) {
-        done(false, parsed.error);
-        return;
-      }
-      var stamp = KXStorage.newStamp();
-      var records = parsed.files.map(function(f) {
-        return {name: f.name, record: {timestamp: new Date(), mode: 33188, contents: f.contents, stamp: stamp}};  // 0100644
-      });
-      var list = records.map(function(r) { return r.name; }).join(' and ');
-      var here = function() {
-        records.forEach(function(r) {
-          KXStorage.dirty.delete(r.name);
-          KXStorage.known.delete(r.name);
-          KXStorage.take(r.name, r.record);
-        });
-      };
-      if (KXStorage.db === null) {
-        here();
-        KX.status.imports = (KX.status.imports || 0) + 1;
-        done(true, 'Loaded ' + list + ' for this page only: the browser does not let it keep them.');
-        return;
-      }
-      var tx;
-      try {
-        tx = KXStorage.db.transaction(KXStorage.STORE, 'readwrite');
-      } catch (e) {
-        done(false, 'The settings could not be loaded: ' + e.message);
-        return;
-      }
-      var store = tx.objectStore(KXStorage.STORE);
-      records.forEach(function(r) { store.put(r.record, KXStorage.folder + '/' + r.name); });
-      tx.oncomplete = function() {
-        here();
-        KXStorage.tell(records);
-        KXStorage.askToKeep();
-        KX.status.imports = (KX.status.imports || 0) + 1;
-        done(true, 'Loaded ' + list + ': they count from the next time the game reads its settings.');
-      };
-      tx.onabort = function() { done(false, 'The settings could not be loaded: ' + (tx.error && tx.error.message)); };
-    },
-
-    download: function() {
-      KXStorage.exportText(function(text) {
-        var url = URL.createObjectURL(new Blob([text], {type: 'application/json'}));
-        var a = document.createElement('a');
-        a.href = url;
-        a.download = 'kruxola-settings.json';
-        document.body.appendChild(a);
-        a.click();
-        a.remove();
-        setTimeout(function() { URL.revokeObjectURL(url); }, 10000);
-        KX.status.exports = (KX.status.exports || 0) + 1;
-      });
-    },
-
-    load: function(file) {
-      var show = function(ok, text) {
-        var line = KX.element('settings-message');
-        if (line) {
-          line.textContent = text;
-          line.className = ok ? 'good' : 'bad';
-        }
-        KX.status.importMessage = text;
-        KX.status.loads = (KX.status.loads || 0) + 1;
-      };
-      if (file.size > KXStorage.EXPORT_MAX_BYTES) {
-        show(false, KXStorage.parseExport('').error);
-        return;
-      }
-      var reader = new FileReader();
-      reader.onload = function() { KXStorage.importText(String(reader.result), show); };
-      reader.onerror = function() { show(false, 'The file could not be read.'); };
-      reader.readAsText(file);
-    },
-
     install: function() {
       if (KXStorage.installed) return;
       KXStorage.installed = true;
@@ -686,20 +526,8 @@ mergeInto(LibraryManager.library, {
         }
       });
       window.addEventListener('pagehide', function() { KXStorage.flush(); });
-      var exporter = KX.element('export');
-      if (exporter) exporter.addEventListener('click', function() { exporter.blur(); KXStorage.download(); });
-      var importer = KX.element('import');
-      var chooser = KX.element('import-file');
-      if (importer && chooser) {
-        importer.addEventListener('click', function() { importer.blur(); chooser.click(); });
-        chooser.addEventListener('change', function() {
-          if (chooser.files && chooser.files[0]) KXStorage.load(chooser.files[0]);
-          chooser.value = '';
-        });
-      }
       var api = KX.api();
       api.readFile = function(name) { return Array.from(FS.readFile(KXStorage.folder + '/' + name)); };
-      api.exportSettings = function() { return new Promise(function(resolve) { KXStorage.exportText(resolve); }); };
     },
   },
 
@@ -719,6 +547,6 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  kx_settings_folder__deps: ['$KXStorage'],
+  kx_settings_folder__deps: ['$KXStorage', '$KXSettingsFile'],
   kx_settings_folder: function(path, size) { return stringToUTF8(KXStorage.folder, path, size); },
 });
