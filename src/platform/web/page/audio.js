@@ -59,13 +59,15 @@ mergeInto(LibraryManager.library, {
       var ctx = KXAudio.audio;
       if (!ctx) return;
       if (KXAudio.restTimer !== null) clearTimeout(KXAudio.restTimer);
+      // By the page's clock: the output's own may stand still (suspended,
+      // or with no device to drive it).
       var v = KXAudio.voice;
-      var left = v ? Math.max(0, v.end - ctx.currentTime) : 0;
+      var left = v ? Math.max(0, v.wallEnd - performance.now()) / 1000 : 0;
       KXAudio.restTimer = setTimeout(function() {
         KXAudio.restTimer = null;
         var w = KXAudio.voice;
         if (KXAudio.audio !== ctx) return;
-        if (w && w.end > ctx.currentTime) {
+        if (w && w.wallEnd > performance.now()) {
           KXAudio.rest();
           return;
         }
