@@ -33,11 +33,11 @@ void wait_for_continue() {
         poll_events();
         if (read_key() == " ") return;
         // Right or middle button held down (alone or with the left).
-        if (regs.bx >= 2) return;
+        if (regs.bx >= RIGHT_OR_MIDDLE_HELD) return;
         regs.ax = MOUSE_POSITION;
         mouse_call(regs);
         // Sleep only when the next pass could not end the wait anyway.
-        if (regs.bx < 2 && keyboard_queue_length() == 0) idle_wait();
+        if (regs.bx < RIGHT_OR_MIDDLE_HELD && keyboard_queue_length() == 0) idle_wait();
     }
 }
 

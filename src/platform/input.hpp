@@ -136,6 +136,10 @@ constexpr std::int16_t MOUSE_PRESSES = 5;
 constexpr std::int16_t LEFT_BUTTON = 0;
 constexpr std::int16_t RIGHT_BUTTON = 1;
 
+// The buttons held, as function 3 reports them in bx: a bit for each (1 left,
+// 2 right, 4 middle), so anything from 2 up has the right or the middle one down.
+constexpr std::int16_t RIGHT_OR_MIDDLE_HELD = 2;
+
 // A call with nothing but the function number, through the shared block
 // as every other call (reset, show and hide).
 void mouse_function(std::int16_t function);

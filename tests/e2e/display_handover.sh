@@ -22,17 +22,7 @@ trap 'stop_x_session; rm -rf "$work"' EXIT
 
 # The screens to wait for: the title, the control-setup program's first
 # screen, and the title again after Esc there.
-cat >"$work/round.e2e" <<'EOF'
-controls
-key Down
-key Down
-key Return
-key Escape
-EOF
-mkdir -p "$work/expected"
-"$HEADLESS_DUMP" "$work/round.e2e" "$work/expected" >/dev/null || fail "the round trip does not hold headless"
-title="$work/expected/step-000.pgm"
-setup_screen="$work/expected/step-003.pgm"
+headless_round_trip
 
 start_xvfb "$SCREEN_W" "$SCREEN_H"
 

@@ -455,9 +455,18 @@ Window find_window(Display* display, Window under, const std::string& title) {
     return found;
 }
 
-int close_window(const std::string& title) {
+Display* open_display() {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) throw std::runtime_error("cannot open the X display");
+    return display;
+}
+
+// Sends the window named TITLE a client message whose type and data FILL
+// writes; to the root window, where the window manager hears it, when
+// FOR_MANAGER.  Status 1 when there is no such window.
+template <typename Fill>
+int send_to_window(const std::string& title, bool for_manager, Fill fill) {
+    Display* display = open_display();
     const Window window = find_window(display, DefaultRootWindow(display), title);
     if (window == 0) {
         XCloseDisplay(display);
@@ -467,48 +476,45 @@ int close_window(const std::string& title) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
+    fill(display, event.xclient);
+    if (for_manager) {
+        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+    } else {
+        XSendEvent(display, window, False, NoEventMask, &event);
+    }
     XSync(display, False);
     XCloseDisplay(display);
     return 0;
 }
 
+// Asks the window named TITLE to close, as its close button does.
+int close_window(const std::string& title) {
+    return send_to_window(title, false, [](Display* display, XClientMessageEvent& message) {
+        message.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        message.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        message.data.l[1] = CurrentTime;
+    });
+}
+
 // Asks the window manager to maximise the window named TITLE, as its
-// maximise button does; status 1 when there is no such window.
+// maximise button does.
 int maximize_window(const std::string& title) {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) throw std::runtime_error("cannot open the X display");
-    const Window window = find_window(display, DefaultRootWindow(display), title);
-    if (window == 0) {
-        XCloseDisplay(display);
-        std::fprintf(stderr, "no window named %s\n", title.c_str());
-        return 1;
-    }
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 1;  // add
-    event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-    event.xclient.data.l[2] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
-    event.xclient.data.l[3] = 1;  // from an application
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XSync(display, False);
-    XCloseDisplay(display);
-    return 0;
+    return send_to_window(title, true, [](Display* display, XClientMessageEvent& message) {
+        message.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+        message.data.l[0] = 1;  // add
+        message.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+        message.data.l[2] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+        message.data.l[3] = 1;  // from an application
+    });
 }
 
 // Where the window named TITLE lies on the screen, as X Y WIDTH HEIGHT;
 // status 1 when there is no such window.  (xdotool's own answer is off by
 // the frame under a window manager that puts the window into one.)
 int geometry(const std::string& title) {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) throw std::runtime_error("cannot open the X display");
+    Display* display = open_display();
     const Window window = find_window(display, DefaultRootWindow(display), title);
     XWindowAttributes attributes{};
     int x = 0, y = 0;
@@ -524,8 +530,7 @@ int geometry(const std::string& title) {
 // Whether a window manager has taken the screen: it names a window of its
 // own on the root window, and that window names itself.
 int window_manager() {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) throw std::runtime_error("cannot open the X display");
+    Display* display = open_display();
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
     auto named = [&](Window of) -> Window {
         Atom type = None;

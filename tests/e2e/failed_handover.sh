@@ -61,14 +61,8 @@ play_case() {
 
     # The report waits for a key in that window, then ends the game.
     xdotool key space
-    deadline=$(($(now_ms) + X_TIMEOUT * 1000))
-    while kill -0 "$program_pid" 2>/dev/null; do
-        [ "$(now_ms)" -gt "$deadline" ] && fail "a key did not end the report"
-        sleep 0.05
-    done
-    wait "$program_pid"
-    status=$?
-    program_pid=""
+    end_status
+    [ "$status" -ne 124 ] || fail "a key did not end the report"
     [ "$status" -eq 1 ] || fail "the game ended with status $status after the report, not 1"
 }
 

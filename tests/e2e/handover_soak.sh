@@ -26,17 +26,7 @@ done_handovers=0
 
 # The screens to wait for: the title and the control-setup program's first
 # screen.
-cat >"$work/round.e2e" <<'ROUND'
-controls
-key Down
-key Down
-key Return
-key Escape
-ROUND
-mkdir -p "$work/expected"
-"$HEADLESS_DUMP" "$work/round.e2e" "$work/expected" >/dev/null || fail "the round trip does not hold headless"
-title="$work/expected/step-000.pgm"
-setup_screen="$work/expected/step-003.pgm"
+headless_round_trip
 
 E2E_X_RESETS=1 start_xvfb 640 480
 mkdir "$work/game"

@@ -13,8 +13,8 @@
 #                           runs that window manager on the screen, until it
 #                           has taken it (asks E2E_TOOL)
 #   stop_xvfb               ends Xvfb (the display goes away)
-#   stop_x_session          ends the program, the window manager and Xvfb
-#                           (call from the EXIT trap)
+#   stop_x_session [KILL]   ends the program (at once with KILL), the window
+#                           manager and Xvfb (call from the EXIT trap)
 #   program_pid             set by the caller to the running program's pid
 #   wait_for_program PATH   until the process program_pid runs the file PATH
 #                           (a hand-over keeps the process and changes the file)
@@ -31,12 +31,20 @@
 #   screen_row N            prints the text of screen row N as shown now,
 #                           without the cells that hold no character and the
 #                           blanks round it (asks E2E_TOOL)
+#   row_shows N TEXT        true when screen row N shows TEXT somewhere now
 #   wait_for_row N TEXT     until screen row N shows TEXT somewhere; whatever
 #                           runs the picture (a hand-over under Wine starts
 #                           another process), the screen tells
+#   within_timeout CMD...   until CMD... holds: true then, false when
+#                           X_TIMEOUT passed first (for a test that goes on)
 #   press_keys KEY...       presses and releases each key, a little apart
 #   headless_title          prints the name of a PGM file of the title screen
 #                           as the headless host draws it (asks HEADLESS_DUMP)
+#   headless_round_trip     the screens of a round trip as the headless host
+#                           draws them (asks HEADLESS_DUMP): sets title, the
+#                           title; setup_screen, the control-setup program's
+#                           first screen (after Down Down Enter); title_again,
+#                           the title after Esc there
 
 # shellcheck disable=SC2154 # work: the caller's scratch folder
 # shellcheck source=../support/test_lib.sh
@@ -56,7 +64,7 @@ stop_xvfb() {
 }
 
 stop_x_session() {
-    stop_process "$program_pid"
+    stop_process "$program_pid" "${1:-}"
     program_pid=""
     stop_process "$wm_pid"
     wm_pid=""
@@ -190,13 +198,18 @@ screen_row() {
         sed 's/^ *//; s/ *$//'
 }
 
-wait_for_row() {
-    local n="$1" text="$2" deadline
-    deadline=$(($(now_ms) + X_TIMEOUT * 1000))
-    until screen_row "$n" | grep -qF -- "$text"; do
-        [ "$(now_ms)" -gt "$deadline" ] && fail "screen row $n shows '$(screen_row "$n")', not '$text'"
+within_timeout() {
+    local deadline=$(($(now_ms) + X_TIMEOUT * 1000))
+    until "$@"; do
+        [ "$(now_ms)" -gt "$deadline" ] && return 1
         sleep 0.1
     done
+}
+
+row_shows() { screen_row "$1" | grep -qF -- "$2"; }
+
+wait_for_row() {
+    within_timeout row_shows "$1" "$2" || fail "screen row $1 shows '$(screen_row "$1")', not '$2'"
 }
 
 press_keys() {
@@ -212,4 +225,14 @@ headless_title() {
     mkdir -p "$work/title"
     "$HEADLESS_DUMP" "$work/title.e2e" "$work/title" >/dev/null || fail "the title does not hold headless"
     echo "$work/title/step-000.pgm"
+}
+
+# shellcheck disable=SC2034 # the screens are the caller's
+headless_round_trip() {
+    printf 'controls\nkey Down\nkey Down\nkey Return\nkey Escape\n' >"$work/round.e2e"
+    mkdir -p "$work/round"
+    "$HEADLESS_DUMP" "$work/round.e2e" "$work/round" >/dev/null || fail "the round trip does not hold headless"
+    title="$work/round/step-000.pgm"
+    setup_screen="$work/round/step-003.pgm"
+    title_again="$work/round/step-004.pgm"
 }

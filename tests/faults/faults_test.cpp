@@ -57,6 +57,23 @@ bool unchanged(const FilesNow& a, const FilesNow& b) {
            a.names_mtime.tv_nsec == b.names_mtime.tv_nsec;
 }
 
+// Both settings files of a player who has played before.
+void write_settings(sim::Sim& s) {
+    s.write_file("data.DAT", SETTINGS);
+    s.write_file("DATa.DAT", NAMES);
+}
+
+// CONTROL SETUP chosen on the title by going up from the first item (two
+// presses of one key before the program looks merge into one).
+void choose_control_setup_going_up(sim::Sim& s) {
+    s.grey_up();
+    s.settle();
+    s.grey_up();
+    s.settle();
+    s.enter();
+    s.settle();
+}
+
 // ---- "controls.exe" ----------------------------------------------------------------
 
 struct ControlsCase {
@@ -103,8 +120,7 @@ TEST_P(ControlsExe, HandsOverOrReportsAndEndsOnAKeyLeavingTheFilesAlone) {
     for (const bool by_mouse : {false, true}) {
         SCOPED_TRACE(by_mouse ? "chosen with the mouse" : "chosen with the keys");
         sim::Sim s;
-        s.write_file("data.DAT", SETTINGS);
-        s.write_file("DATa.DAT", NAMES);
+        write_settings(s);
         c.make(s.directory());
         const FilesNow before = files_now(s);
         s.start(shell::shell_restart);
@@ -153,16 +169,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ControlsExe, ::testing::ValuesIn(CONTROLS_CASES)
 // Closing the window on the failure report still ends with its status.
 TEST(ControlsExeReport, ClosingTheWindowThereEndsWithTheFailureStatus) {
     sim::Sim s;
-    s.write_file("data.DAT", SETTINGS);
-    s.write_file("DATa.DAT", NAMES);
+    write_settings(s);
     const FilesNow before = files_now(s);
     s.start(shell::shell_restart);
-    s.grey_up();
-    s.settle();
-    s.grey_up();
-    s.settle();
-    s.enter();
-    s.settle();
+    choose_control_setup_going_up(s);
     ASSERT_EQ(look().screen, Screen::failure_report);
     s.close_window();
     s.settle();
@@ -185,18 +195,12 @@ TEST(ControlsExeReport, AnExecThatFailsAfterTheWindowClosedIsReportedOnTheScreen
         sim::SimOptions options;
         options.exec_error = c.error;
         sim::Sim s(options);
-        s.write_file("data.DAT", SETTINGS);
-        s.write_file("DATa.DAT", NAMES);
+        write_settings(s);
         std::ofstream(fs::path(s.directory()) / "controls.exe") << "echo not a program\n";
         fs::permissions(fs::path(s.directory()) / "controls.exe", fs::perms::owner_all);
         const FilesNow before = files_now(s);
         s.start(shell::shell_restart);
-        s.grey_up();
-        s.settle();
-        s.grey_up();
-        s.settle();
-        s.enter();
-        s.settle();
+        choose_control_setup_going_up(s);
 
         EXPECT_EQ(s.exec_attempts(), std::vector<std::string>{"./controls.exe"});
         EXPECT_EQ(s.display_reopened(), 1);

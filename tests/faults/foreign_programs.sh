@@ -68,11 +68,7 @@ control_setup() {
     program_pid=$!
     wait_for_window 640 480
     sleep 0.3
-    local key
-    for key in Down Down Return; do
-        xdotool key "$key"
-        sleep 0.2
-    done
+    press_keys Down Down Return
 }
 
 end_program() {
@@ -106,9 +102,7 @@ for user in "${USERS[@]}"; do
     chown -R "$user" "$own"
     chmod 755 "$own"
     control_setup "$user" "$own"
-    deadline=$(($(now_ms) + X_TIMEOUT * 1000))
-    while kill -0 "$program_pid" 2>/dev/null && [ "$(now_ms)" -lt "$deadline" ]; do sleep 0.05; done
-    end_program
+    end_status
     if [ "$(cat "$work/ran/own-$user" 2>/dev/null)" = "$(id -u "$user")" ]; then
         pass_case "$user: the player's own controls.exe runs"
     else

@@ -69,14 +69,8 @@ expect_notice() {
 
 end_game() {
     "$E2E_TOOL" close-window KRUXOLA || fail "no window to close"
-    local deadline=$(($(now_ms) + X_TIMEOUT * 1000))
-    while kill -0 "$program_pid" 2>/dev/null; do
-        [ "$(now_ms)" -gt "$deadline" ] && fail "the game did not end"
-        sleep 0.05
-    done
-    wait "$program_pid"
-    local status=$?
-    program_pid=""
+    end_status
+    [ "$status" -ne 124 ] || fail "the game did not end"
     [ "$status" -eq 0 ] || fail "the game ended with status $status"
 }
 

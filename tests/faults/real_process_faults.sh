@@ -26,12 +26,7 @@ cp "$KRUXOLA_BIN" "$work/bin/kruxola"
 KRUXOLA_BIN="$work/bin/kruxola"
 FAIL_SHOW=("$work/err")
 
-cleanup() {
-    stop_process "$program_pid" KILL
-    stop_x_session
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'stop_x_session KILL; rm -rf "$work"' EXIT
 
 # A fresh game folder with both settings files; their fingerprint in $work/before.
 new_folder() {

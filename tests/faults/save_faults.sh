@@ -26,12 +26,7 @@ chmod 755 "$work"
 program_pid=""
 FAIL_SHOW=("$work/err")
 
-cleanup() {
-    stop_process "$program_pid" KILL
-    stop_x_session
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'stop_x_session KILL; rm -rf "$work"' EXIT
 
 start_xvfb 640 480
 export SDL_AUDIODRIVER=dummy
@@ -59,47 +54,16 @@ run_in() {
     program_pid=$!
 }
 
-keys() {
-    local k
-    for k in "$@"; do
-        xdotool key "$k"
-        sleep 0.2
-    done
-}
-
-# The text of screen row N as it is shown now.
-row_text() {
-    xwd -root -silent >"$work/shot.xwd" 2>/dev/null && "$E2E_TOOL" text "$work/shot.xwd" "$1"
-}
-
-# Waits until row N shows TEXT somewhere; true when it did.
-wait_for_row() {
-    local n="$1" text="$2" deadline=$(($(now_ms) + X_TIMEOUT * 1000))
-    while [ "$(now_ms)" -le "$deadline" ]; do
-        row_text "$n" | grep -qF -- "$text" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 # The status as the control-setup program shows it: a long one wraps from
 # the keys row (27) onto the status row (28).
 status_text() {
     {
-        row_text 27
-        row_text 28
-    } | tr -d '?' | sed 's/^ *//; s/ *$//' | tr '\n' ' ' | sed 's/ *$//'
+        screen_row 27
+        screen_row 28
+    } | tr '\n' ' ' | sed 's/ *$//'
 }
 
-# Waits until the status holds TEXT; true when it did.
-wait_for_status() {
-    local text="$1" deadline=$(($(now_ms) + X_TIMEOUT * 1000))
-    while [ "$(now_ms)" -le "$deadline" ]; do
-        status_text | grep -qF -- "$text" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+status_shows() { status_text | grep -qF -- "$1"; }
 
 # Bytes LENGTH at OFFSET of FILE.
 bytes_at() { dd if="$1" bs=1 skip="$2" count="$3" 2>/dev/null; }
@@ -138,20 +102,20 @@ handover_case() {
         fail_case "$name" "no window"
         return
     fi
-    keys Up Up Return
-    if ! wait_for_row 1 "$says"; then
-        fail_case "$name" "the report does not show '$says' (row 1: '$(row_text 1)')"
+    press_keys Up Up Return
+    if ! within_timeout row_shows 1 "$says"; then
+        fail_case "$name" "the report does not show '$says' (row 1: '$(screen_row 1)')"
         stop_process "$program_pid" KILL
         program_pid=""
         return
     fi
-    if ! row_text 2 | grep -qF "Hit any key to return to system"; then
+    if ! screen_row 2 | grep -qF "Hit any key to return to system"; then
         fail_case "$name" "no last line"
         stop_process "$program_pid" KILL
         program_pid=""
         return
     fi
-    keys a
+    press_keys a
     end_status
     if [ "$status" -ne 1 ]; then
         fail_case "$name" "status $status, expected 1"
@@ -177,10 +141,10 @@ printf 'not a program\n' >"$long/controls.exe"
 chmod 755 "$long/controls.exe"
 run_in "$work/empty" "$long/kruxola"
 if window_shown 0.4; then
-    keys Up Up Return
+    press_keys Up Up Return
     whole="Cannot start $long/controls.exe: it is not a program this computer can run"
     sleep 1
-    shown="$(for r in 1 2 3 4 5 6; do row_text "$r"; done | sed 's/ *$//' | tr '\n' ' ' | sed 's/  */ /g')"
+    shown="$(for r in 1 2 3 4 5 6; do screen_row "$r"; done | tr '\n' ' ' | sed 's/  */ /g')"
     if [ "$(printf '%s' "$whole" | wc -c)" -le 80 ]; then
         fail_case "a long report line" "the test's line is not longer than a screen line"
     # A word longer than a line is split at the line's end: compare without blanks.
@@ -189,7 +153,7 @@ if window_shown 0.4; then
     elif ! printf '%s' "$shown" | grep -qF "Hit any key to return to system"; then
         fail_case "a long report line" "no last line after the wrapped one"
     else
-        keys a
+        press_keys a
         end_status
         if [ "$status" -eq 1 ]; then pass_case "a long report line is wrapped"; else fail_case "a long report line" "status $status"; fi
     fi
@@ -207,7 +171,7 @@ printf '#!/bin/sh\ntouch "%s"\n' "$work/planted-ran" >"$planted/kruxola"
 chmod 755 "$planted/kruxola"
 run_in "$planted" "$work/inst-real/controls.exe"
 if window_shown 0.4; then
-    keys Escape
+    press_keys Escape
     sleep 1.5
     # The same process is the game now (exec keeps it), with its own window.
     if [ -e "$work/planted-ran" ]; then
@@ -229,12 +193,12 @@ mkdir -p "$work/linkbin" "$work/empty2"
 ln -sf "$work/inst-real/kruxola" "$work/linkbin/kruxola"
 run_in "$work/empty2" "$work/linkbin/kruxola"
 if window_shown 0.4; then
-    keys Up Up Return
+    press_keys Up Up Return
     sleep 1.5
     if [ "$(readlink "/proc/$program_pid/exe" 2>/dev/null)" = "$work/inst-real/controls.exe" ]; then
         pass_case "controls.exe beside the game's executable (through a link) is found"
     else
-        fail_case "controls.exe beside the game" "running: $(readlink "/proc/$program_pid/exe" 2>&1); row 1: '$(row_text 1)'"
+        fail_case "controls.exe beside the game" "running: $(readlink "/proc/$program_pid/exe" 2>&1); row 1: '$(screen_row 1)'"
     fi
 else
     fail_case "controls.exe beside the game" "no window"
@@ -262,15 +226,15 @@ install_programs "$work/inst" stand-in
 
 # Values typed into a fresh program: names replace what was read.
 type_values() {
-    keys Right Down Left Down
+    press_keys Right Down Left Down
     for _ in $(seq 9); do xdotool key BackSpace; done
     xdotool type --delay 30 NEWFIRST
     sleep 0.2
-    keys Down
+    press_keys Down
     for _ in $(seq 9); do xdotool key BackSpace; done
     xdotool type --delay 30 NEWSECOND
     sleep 0.2
-    keys Down Return
+    press_keys Down Return
 }
 
 # A save that ends in the stand-in game: sets status and started.
@@ -290,6 +254,19 @@ save_and_wait() {
     [ -e "$work/game-started" ] && started=yes
 }
 
+# save_verdict NAME HOLDS: the case of a save that save_and_wait saw, with
+# what was found wrong in problem: it holds (and HOLDS says how) when the
+# save ended in the game with status 0 and nothing was found.
+save_verdict() {
+    if [ "$status" -ne 0 ] || [ "$started" != yes ]; then
+        fail_case "$1" "status $status, game started: $started"
+    elif [ -n "$problem" ]; then
+        fail_case "$1" "$problem"
+    else
+        pass_case "$2"
+    fi
+}
+
 # A save that is refused: the status row must say SAYS; then Esc leaves.
 refused_save() {
     local name="$1" folder="$2" says="$3"
@@ -301,13 +278,13 @@ refused_save() {
         return 1
     fi
     type_values
-    if ! wait_for_status "$says"; then
+    if ! within_timeout status_shows "$says"; then
         fail_case "$name" "the status shows '$(status_text)', not '$says'"
         stop_process "$program_pid" KILL
         program_pid=""
         return 1
     fi
-    keys Escape
+    press_keys Escape
     end_status
     return 0
 }
@@ -388,13 +365,8 @@ problem=""
 grep -q KEEP-THIS "$shared/settings" || problem="$problem bytes after the fields lost;"
 [ -z "$(temporaries_in "$shared" "$linked")" ] || problem="$problem temporaries left;"
 [ "$(ls -A "$linked" | wc -l)" -eq 2 ] || problem="$problem new files in the linking folder: $(ls -A "$linked");"
-if [ "$status" -ne 0 ] || [ "$started" != yes ]; then
-    fail_case "settings names that are links" "status $status, game started: $started"
-elif [ -n "$problem" ]; then
-    fail_case "settings names that are links" "$problem"
-else
-    pass_case "links followed: the targets replaced in their folder, modes 640 and 604 kept, links kept"
-fi
+save_verdict "settings names that are links" \
+    "links followed: the targets replaced in their folder, modes 640 and 604 kept, links kept"
 
 # 4c. A link to what is no ordinary file, or to a file in a folder nobody may
 # write in: "Not saved", and nothing changes.
@@ -497,13 +469,8 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     [ -L "$theirs/data.DAT" ] || problem="$problem their data.DAT is no longer a link;"
     [ "$(stat -c '%u %g' "$theirs/DATa.DAT")" = "$nobody_uid $nobody_gid" ] || problem="$problem their DATa.DAT now belongs to $(stat -c '%u %g' "$theirs/DATa.DAT");"
     [ -z "$(temporaries_in "$theirs" "$their_shared")" ] || problem="$problem temporaries left;"
-    if [ "$status" -ne 0 ] || [ "$started" != yes ]; then
-        fail_case "root saving through another user's link to their own file" "status $status, game started: $started"
-    elif [ -n "$problem" ]; then
-        fail_case "root saving through another user's link to their own file" "$problem"
-    else
-        pass_case "root saving through nobody's link to nobody's own file: saved there, owner, group and mode 640 kept"
-    fi
+    save_verdict "root saving through another user's link to their own file" \
+        "root saving through nobody's link to nobody's own file: saved there, owner, group and mode 640 kept"
     mine="$work/nobodys"
     mkdir -p "$mine"
     printf '%-384s' '' >"$mine/DATa.DAT"
@@ -519,9 +486,9 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     run_in "$mine" "$work/inst/controls.exe" "${as_nobody[@]}"
     if window_shown 0.4; then
         type_values
-        if wait_for_status "Not saved"; then
+        if within_timeout status_shows "Not saved"; then
             said="$(status_text)"
-            keys Escape
+            press_keys Escape
             end_status
             if [ "$before" != "$(
                 md5sum "$secret_dir/settings"
@@ -580,7 +547,7 @@ for stop in TERM HUP close; do
     rm -f "$work/game-started"
     run_in "$slow" "$work/inst/controls.exe"
     if window_shown 0.4; then
-        keys Right Down Left Down Down Down
+        press_keys Right Down Left Down Down Down
         xdotool key Return
         sleep 0.05
         if [ "$stop" = close ]; then "$E2E_TOOL" close-window KRUXOLA; else kill -s "$stop" "$program_pid"; fi

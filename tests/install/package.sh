@@ -118,15 +118,7 @@ done
     fail "the installed game does not say version $KRUXOLA_VERSION"
 
 # The screens the installed programs must show, from the build's own.
-cat >"$work/round.e2e" <<'EOF'
-controls
-key Down
-key Down
-key Return
-key Escape
-EOF
-mkdir -p "$work/expected"
-"$HEADLESS_DUMP" "$work/round.e2e" "$work/expected" >/dev/null || fail "the round trip does not hold headless"
+headless_round_trip
 
 start_xvfb 640 480
 
@@ -136,13 +128,13 @@ start_xvfb 640 480
 mkdir "$work/empty"
 (cd "$work/empty" && exec env -u XDG_DATA_HOME HOME="$work/home" SDL_AUDIODRIVER=dummy "$game") >"$work/game.log" 2>&1 &
 program_pid=$!
-wait_for_screen "$work/expected/step-000.pgm"
+wait_for_screen "$title"
 xdotool key Down Down Return
 wait_for_program "$setup"
-wait_for_screen "$work/expected/step-003.pgm"
+wait_for_screen "$setup_screen"
 xdotool key Escape
 wait_for_program "$game"
-wait_for_screen "$work/expected/step-004.pgm"
+wait_for_screen "$title_again"
 stop_process "$program_pid"
 program_pid=""
 [ "$(cd "$work/empty" && ls -A | paste -sd ' ')" = "DATa.DAT data.DAT" ] ||
@@ -155,7 +147,7 @@ mkdir "$work/home"
 (cd "$work/empty" && exec env -u XDG_DATA_HOME HOME="$work/home" SDL_AUDIODRIVER=dummy "$game" --play-folder) \
     >"$work/game.log" 2>&1 &
 program_pid=$!
-wait_for_screen "$work/expected/step-000.pgm"
+wait_for_screen "$title"
 stop_process "$program_pid"
 program_pid=""
 [ "$(ls -A "$work/home/.local/share/kruxola" 2>/dev/null | paste -sd ' ')" = "DATa.DAT data.DAT" ] ||
