@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/os.hpp"
+#include "platform/programs.hpp"
 
 namespace platform {
 
@@ -34,7 +35,8 @@ std::string play_folder_path(const char* xdg_data_home, const char* home) {
         return {};
     }
     while (data_home.size() > 1 && data_home.back() == '/') data_home.pop_back();
-    return (data_home == "/" ? "" : data_home) + "/kruxola";
+    // The game's own folder there, by the game's name.
+    return (data_home == "/" ? "" : data_home) + "/" + std::string(GAME.name);
 }
 
 std::string windows_play_folder_path(const char* appdata) {
@@ -43,7 +45,7 @@ std::string windows_play_folder_path(const char* appdata) {
     // "C:\" keeps its separator; "C:\Users\me\" loses the last one.
     while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
     if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
-    return folder + "kruxola";
+    return folder + std::string(GAME.name);
 }
 
 Error enter_play_folder() {

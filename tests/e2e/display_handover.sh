@@ -72,8 +72,7 @@ while IFS='|' read -r name options game_keys game_window setup_keys setup_window
     expect_window "$back_window"
     wait_for_screen "$title"
 
-    stop_process "$program_pid"
-    program_pid=""
+    stop_program
     cases=$((cases + 1))
 done <<'CASES'
 full screen, as without options|-|-|full|-|full|full

@@ -83,8 +83,7 @@ start_game() {
 }
 
 stop_game() {
-    stop_process "$program_pid"
-    program_pid=""
+    stop_program
     if [ -s "$work/game.log" ]; then
         echo "    the game wrote on standard error:"
         sed 's/^/      /' "$work/game.log"

@@ -41,8 +41,7 @@ keep_work=0
 FAIL_SHOW=("$work/game.log")
 
 cleanup() {
-    stop_process "$program_pid"
-    program_pid=""
+    stop_program
     [ -n "${E2E_STOP:-}" ] && eval "$E2E_STOP" >/dev/null 2>&1
     stop_process "$recorder_pid"
     stop_x_session

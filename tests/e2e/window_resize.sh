@@ -128,8 +128,7 @@ while IFS='|' read -r change factor; do
         await_size 640 480
         expect_screen 3 1
     fi
-    stop_process "$program_pid"
-    program_pid=""
+    stop_program
     pass_case "$change: factor $factor"
 done <<'CASES'
 size 1000 800|1
@@ -151,8 +150,7 @@ expect_screen 0 2
 xdotool key Down Down Return
 wait_for_program "$CONTROLS_BIN"
 await_size 1280 960
-stop_process "$program_pid"
-program_pid=""
+stop_program
 pass_case "a window resized to 1400 x 1000 hands over factor 2"
 
 # A display smaller than the picture, without a window manager: the game
@@ -164,8 +162,7 @@ for options in "" "--scale 2"; do
     start_game "$options"
     await_size 320 240
     sleep 0.3
-    stop_process "$program_pid"
-    program_pid=""
+    stop_program
     [ "$(grep -c 'the display is smaller than the game' "$work/game.log")" -eq 1 ] ||
         fail "the game did not say once that the display is too small"
     [ "$(wc -l <"$work/game.log")" -eq 1 ] || fail "the game said more than that"

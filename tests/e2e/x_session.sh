@@ -16,6 +16,7 @@
 #   stop_x_session [KILL]   ends the program (at once with KILL), the window
 #                           manager and Xvfb (call from the EXIT trap)
 #   program_pid             set by the caller to the running program's pid
+#   stop_program [KILL]     ends program_pid (stop_process) and forgets it
 #   wait_for_program PATH   until the process program_pid runs the file PATH
 #                           (a hand-over keeps the process and changes the file)
 #   window_shown [PAUSE]    true once a KRUXOLA window exists, after PAUSE
@@ -63,9 +64,13 @@ stop_xvfb() {
     xvfb_pid=""
 }
 
-stop_x_session() {
+stop_program() {
     stop_process "$program_pid" "${1:-}"
     program_pid=""
+}
+
+stop_x_session() {
+    stop_program "${1:-}"
     stop_process "$wm_pid"
     wm_pid=""
     stop_xvfb
@@ -123,8 +128,7 @@ end_status() {
     local deadline=$(($(now_ms) + X_TIMEOUT * 1000))
     while kill -0 "$program_pid" 2>/dev/null; do
         if [ "$(now_ms)" -gt "$deadline" ]; then
-            stop_process "$program_pid" KILL
-            program_pid=""
+            stop_program KILL
             status=124
             return
         fi

@@ -71,11 +71,6 @@ control_setup() {
     press_keys Down Down Return
 }
 
-end_program() {
-    stop_process "$program_pid"
-    program_pid=""
-}
-
 for user in "${USERS[@]}"; do
     # ---- Another user's controls.exe in a shared folder: passed over -------------
     shared="$work/shared-$user"
@@ -86,7 +81,7 @@ for user in "${USERS[@]}"; do
     control_setup "$user" "$shared"
     wait_for_program "$work/inst/controls.exe"
     sleep 0.3
-    end_program
+    stop_program
     if [ -e "$work/ran/shared-$user" ]; then
         fail_case "$user: another user's controls.exe" "it ran, as user $(cat "$work/ran/shared-$user")"
     elif [ "$(grep -c 'not starting ./controls.exe of this folder: it belongs to another user' "$work/err")" -ne 1 ]; then

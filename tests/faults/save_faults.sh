@@ -105,14 +105,12 @@ handover_case() {
     press_keys Up Up Return
     if ! within_timeout row_shows 1 "$says"; then
         fail_case "$name" "the report does not show '$says' (row 1: '$(screen_row 1)')"
-        stop_process "$program_pid" KILL
-        program_pid=""
+        stop_program KILL
         return
     fi
     if ! screen_row 2 | grep -qF "Hit any key to return to system"; then
         fail_case "$name" "no last line"
-        stop_process "$program_pid" KILL
-        program_pid=""
+        stop_program KILL
         return
     fi
     press_keys a
@@ -160,8 +158,7 @@ if window_shown 0.4; then
 else
     fail_case "a long report line" "no window"
 fi
-stop_process "$program_pid" KILL
-program_pid=""
+stop_program KILL
 
 # ---- 2. The restart runs the game beside controls.exe, not a planted one -------------
 install_programs "$work/inst-real" real
@@ -184,8 +181,7 @@ if window_shown 0.4; then
 else
     fail_case "the planted ./kruxola" "no window"
 fi
-stop_process "$program_pid" KILL
-program_pid=""
+stop_program KILL
 
 # And the game finds controls.exe beside itself when the current folder has
 # none (through a link to the game, as on PATH).
@@ -203,8 +199,7 @@ if window_shown 0.4; then
 else
     fail_case "controls.exe beside the game" "no window"
 fi
-stop_process "$program_pid" KILL
-program_pid=""
+stop_program KILL
 
 # ---- 3. SIGHUP ends either program cleanly ---------------------------------------
 for program in "$KRUXOLA_BIN" "$CONTROLS_BIN"; do
@@ -217,8 +212,7 @@ for program in "$KRUXOLA_BIN" "$CONTROLS_BIN"; do
     else
         fail_case "SIGHUP $(basename "$program")" "no window"
     fi
-    stop_process "$program_pid" KILL
-    program_pid=""
+    stop_program KILL
 done
 
 # ---- 4. Saves through the real control-setup program ------------------------------
@@ -280,8 +274,7 @@ refused_save() {
     type_values
     if ! within_timeout status_shows "$says"; then
         fail_case "$name" "the status shows '$(status_text)', not '$says'"
-        stop_process "$program_pid" KILL
-        program_pid=""
+        stop_program KILL
         return 1
     fi
     press_keys Escape
@@ -339,8 +332,7 @@ if window_shown 0.4; then
     fi
 else
     fail_case "the real program's save of 256 MiB sparse files" "no window under the limit ($(head -c 200 "$work/err"))"
-    stop_process "$program_pid" KILL
-    program_pid=""
+    stop_program KILL
 fi
 rm -rf "$big"
 
@@ -500,8 +492,7 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
             fi
         else
             fail_case "nobody saving through a link to a root-only file" "status '$(status_text)'"
-            stop_process "$program_pid" KILL
-            program_pid=""
+            stop_program KILL
         fi
     else
         fail_case "nobody saving through a link to a root-only file" "no window ($(head -c 200 "$work/err"))"
@@ -571,8 +562,7 @@ for stop in TERM HUP close; do
     else
         fail_case "$stop during a save" "no window"
     fi
-    stop_process "$program_pid" KILL
-    program_pid=""
+    stop_program KILL
     rm -rf "$slow"
 done
 

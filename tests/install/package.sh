@@ -135,8 +135,7 @@ wait_for_screen "$setup_screen"
 xdotool key Escape
 wait_for_program "$game"
 wait_for_screen "$title_again"
-stop_process "$program_pid"
-program_pid=""
+stop_program
 [ "$(cd "$work/empty" && ls -A | paste -sd ' ')" = "DATa.DAT data.DAT" ] ||
     fail "the game's folder holds '$(ls -A "$work/empty" | paste -sd ' ')', not its two settings files"
 [ ! -e "$work/home" ] || fail "the game touched HOME without --play-folder"
@@ -148,8 +147,7 @@ mkdir "$work/home"
     >"$work/game.log" 2>&1 &
 program_pid=$!
 wait_for_screen "$title"
-stop_process "$program_pid"
-program_pid=""
+stop_program
 [ "$(ls -A "$work/home/.local/share/kruxola" 2>/dev/null | paste -sd ' ')" = "DATa.DAT data.DAT" ] ||
     fail "--play-folder did not play in ~/.local/share/kruxola"
 stop_x_session

@@ -4,7 +4,7 @@
 // screens after every step, as the scenarios are.
 //
 //   node touch_tests.js keypad_game   a whole one-player keypad game, then the give-up question, upright;
-//                                     the sound starts with the first tap and rests between tones;
+//                                     the sound starts with the first tap and is closed between tones;
 //                                     taps and drags neither zoom nor scroll the page
 //   node touch_tests.js mouse_game    a mouse game (taps on the cells) won, past the continue prompt with
 //                                     the Space key, and given up by taps in the question, on its side
@@ -98,7 +98,11 @@ async function noErrors(page, errors) {
   check(reported.length === 0, 'the page reported: ' + reported.join('; '));
 }
 
-const audioState = (page) => page.evaluate(() => (window.__contexts[0] ? window.__contexts[0].state : 'none'));
+// The state of the page's latest sound output.
+const audioState = (page) => page.evaluate(() => {
+  const c = window.__contexts[window.__contexts.length - 1];
+  return c ? c.state : 'none';
+});
 async function untilAudio(page, want, what) {
   const deadline = Date.now() + b.SCREEN_TIMEOUT_MS;
   for (;;) {
@@ -127,8 +131,8 @@ key Return      # given up: the title screen
   const {page, errors} = await openPhone(browser, url, c, UPRIGHT);
   check((await audioState(page)) === 'none', 'the page made its sound output before any tap');
   await playByTouch(page, c, 0, 1);
-  // The first tap starts the sound; with no tone it rests again.
-  await untilAudio(page, 'suspended', 'after the first tap, with no tone');
+  // The first tap starts the sound; with no tone the output is closed again.
+  await untilAudio(page, 'closed', 'after the first tap, with no tone');
   check(await page.evaluate(() => window.__contexts.length === 1), 'more than one sound output');
   await playByTouch(page, c, 1);
   // Taps and a drag on the picture and the keys neither zoom nor scroll the page.
@@ -172,13 +176,13 @@ click 282 247     # and answers it: the title screen
   const layout = await page.$eval('#screen', (e) => e.dataset.layout);
   check(layout === 'beside', `on its side, the keys are ${layout} the picture`);
   await playByTouch(page, c, 0, 7);
-  // The win's two tones, heard, then the sound rests again.
+  // The win's two tones, heard, then the output is closed again.
   await page.waitForFunction(() => window.__tones.length >= 2, {timeout: b.SCREEN_TIMEOUT_MS}).catch(() => {});
   const tones = await page.evaluate(() => window.__tones.map((t) => Math.round(t.frequency)));
   check(JSON.stringify(tones) === '[870,570]', `the win sounded ${JSON.stringify(tones)}, ` +
         `sound output ${JSON.stringify(await page.evaluate(() => [window.__contexts.map((c) => c.state), window.__errors]))}`);
   await untilAudio(page, 'running', 'while the tones sound');
-  await untilAudio(page, 'suspended', 'after the tones');
+  await untilAudio(page, 'closed', 'after the tones');
   await playByTouch(page, c, 7);
   await noErrors(page, errors);
 }

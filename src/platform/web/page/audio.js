@@ -17,55 +17,63 @@ mergeInto(LibraryManager.library, {
     CATCH_UP_SECONDS: 0.05,
     BEHIND_SECONDS: 0.5,
 
-    // The sound device is let go this long after the last tone, as the
-    // desktop closes its own: a running output costs the page CPU all the
-    // while the game waits.
+    // The sound output is closed this long after the last tone, as the
+    // desktop closes its device: an open output costs the page CPU all the
+    // while the game waits (a merely suspended one too, in Firefox), and the
+    // next tone opens a new one.
     REST_SECONDS: 0.5,
     restTimer: null,
-    // Whether the browser has let the sound run once (a suspended output
-    // of ours comes back without a gesture).
+    // Whether the browser has let the sound run once: after that an output
+    // may be opened by a tone without a key or a click of its own.
     started: false,
+
+    open: function() {
+      try {
+        var Context = window.AudioContext || window.webkitAudioContext;
+        KXAudio.audio = Context ? new Context() : false;
+      } catch (e) {
+        KXAudio.audio = false;  // no sound is no reason not to play
+      }
+      KXAudio.waves = new Map();  // a wave belongs to its output
+      return KXAudio.audio;
+    },
 
     // The first key or click of the page may start its sound, as browsers
     // require.
     gesture: function() {
-      if (KXAudio.audio === null) {
-        try {
-          var Context = window.AudioContext || window.webkitAudioContext;
-          KXAudio.audio = Context ? new Context() : false;
-        } catch (e) {
-          KXAudio.audio = false;  // no sound is no reason not to play
-        }
-      }
-      var ctx = KXAudio.audio;
-      if (!ctx || KXAudio.started) return;
+      if (KXAudio.started || KXAudio.audio === false) return;
+      var ctx = KXAudio.audio || KXAudio.open();
+      if (!ctx) return;
       if (ctx.state === 'running') {
         KXAudio.started = true;
-        KXAudio.rest();
       } else if (ctx.state === 'suspended') {
-        ctx.resume().then(function() {
-          KXAudio.started = true;
-          KXAudio.rest();
-        }, function() {});
+        ctx.resume().then(function() { KXAudio.started = true; }, function() {});
       }
+      // Closed again in a while, even if it never starts (a browser without
+      // a sound device may leave it suspended, running all the same).
+      KXAudio.rest();
     },
 
-    // The output suspended once the last tone is over (and brought back by
-    // the next).
+    // The output closed once the last tone is over.
     rest: function() {
       var ctx = KXAudio.audio;
       if (!ctx) return;
       if (KXAudio.restTimer !== null) clearTimeout(KXAudio.restTimer);
+      // By the page's clock: the output's own may stand still (suspended,
+      // or with no device to drive it).
       var v = KXAudio.voice;
-      var left = v ? Math.max(0, v.end - ctx.currentTime) : 0;
+      var left = v ? Math.max(0, v.wallEnd - performance.now()) / 1000 : 0;
       KXAudio.restTimer = setTimeout(function() {
         KXAudio.restTimer = null;
         var w = KXAudio.voice;
-        if (w && w.end > ctx.currentTime) {
+        if (KXAudio.audio !== ctx) return;
+        if (w && w.wallEnd > performance.now()) {
           KXAudio.rest();
-        } else if (ctx.state === 'running') {
-          ctx.suspend().catch(function() {});
+          return;
         }
+        KXAudio.audio = null;
+        KXAudio.voice = null;
+        ctx.close().catch(function() {});
       }, Math.ceil(1000 * (left + KXAudio.REST_SECONDS)));
     },
 
@@ -119,12 +127,13 @@ mergeInto(LibraryManager.library, {
     },
 
     tone: function(hz, ms) {
-      // A tone started by the very key or click that may start the sound.
-      if (KXAudio.audio === null && hz > 0) KXAudio.gesture();
-      var ctx = KXAudio.audio;
+      if (hz <= 0 && !KXAudio.audio) return;
+      // A tone started by the very key or click that may start the sound, or
+      // after the output was closed.
+      if (!KXAudio.started) KXAudio.gesture();
+      var ctx = KXAudio.audio === null ? KXAudio.open() : KXAudio.audio;
       if (!ctx) return;
-      if (KXAudio.waves === null) KXAudio.waves = new Map();
-      if (hz > 0 && ms > 0 && ctx.state === 'suspended' && KXAudio.started) ctx.resume().catch(function() {});
+      if (ctx.state === 'suspended' && KXAudio.started) ctx.resume().catch(function() {});
       var t = ctx.currentTime;
       var v = KXAudio.voice;
       var now = performance.now();
