@@ -8,7 +8,8 @@
 //                        and brotli, as tools/web_serve.js sends them
 //   first title frame    navigation start to the first picture on the canvas (median of 5 loads)
 //   waiting CPU          the CPU time of the browser's processes for the page (its renderer, and all
-//                        of them) while the game waits on each waiting screen
+//                        of them, the browser's own included) while the game waits on each waiting
+//                        screen
 //   picture              the picture's size in a maximised window (1920 x 969) and on a phone
 //   key to canvas        keydown to the changed picture put on the canvas, and to the next frame
 //   tap to canvas        (Chromium) a touch on the on-screen Down key to the changed picture
@@ -51,7 +52,10 @@ function pageWeight(dir) {
 // The processes of the browser (all descendants of pid) and, among them,
 // the page's renderers, with their CPU time in clock ticks.
 const RENDERER = {
-  chromium: (args) => args.includes('--type=renderer'),
+  // (Not the renderers of the browser's own user interface, which run
+  // whatever page is open: one of them works a while some 30 s after the
+  // start, which came out as the page's own CPU on a waiting screen.)
+  chromium: (args) => args.includes('--type=renderer') && !args.includes('--top-chrome-webui'),
   firefox: (args) => args.includes('-contentproc') && /\btab\b/.test(args),
   webkit: (args) => args.includes('WebKitWebProcess'),
 };

@@ -9,7 +9,9 @@
 //   node touch_tests.js mouse_game    a mouse game (taps on the cells) won, past the continue prompt with
 //                                     the Space key, and given up by taps in the question, on its side
 //   node touch_tests.js name          a name typed in the control-setup program through the device's
-//                                     keyboard (the text field), which comes and goes with the name
+//                                     keyboard (the text field), which comes and goes with the name; a
+//                                     letter beyond ASCII typed as the font shows it, one it cannot show
+//                                     left out
 //
 // The environment is the same as scenario.js's; the engine is Chromium.
 'use strict';
@@ -188,9 +190,14 @@ click 282 247     # and answers it: the title screen
 }
 
 async function name(browser, url) {
-  const typed = 'Zoe';
-  const keys = [...typed].map((ch) => (/[A-Z]/.test(ch) ? `key shift+${ch.toLowerCase()}` : `key ${ch}`)).join('\n');
-  const c = scenario(`controls
+  // A letter beyond ASCII, as a phone's keyboard types it; the expected
+  // screens are those of a German keyboard typing the same name.
+  const typed = 'Jürgen';
+  const KEY_NAMES = {'ü': 'udiaeresis'};
+  const keys = [...typed].map((ch) => (KEY_NAMES[ch] ? `key ${KEY_NAMES[ch]}` : /[A-Z]/.test(ch)
+    ? `key shift+${ch.toLowerCase()}` : `key ${ch}`)).join('\n');
+  const c = scenario(`layout de
+controls
 key Down
 key Down
 key Return      # CONTROL SETUP
@@ -209,7 +216,11 @@ key Escape      # back to the game unsaved
   check(await field(), 'a selected name does not bring up the text field');
   // What a device's keyboard sends: the text, inserted into the field.
   const client = await page.raw.createCDPSession();
-  for (const ch of typed) await client.send('Input.insertText', {text: ch});
+  // The euro sign, which the font cannot show, is left out of the name.
+  for (const ch of typed) {
+    await client.send('Input.insertText', {text: ch});
+    if (ch === 'ü') await client.send('Input.insertText', {text: '€'});
+  }
   await b.expectCanvas(page, c.expected.screen(nameAt + typed.length), `"${typed}" typed through the text field`);
   check((await page.$eval('#typing', (e) => e.value)) === '', 'the text field keeps what was typed');
   await playByTouch(page, c, nameAt + typed.length, nameAt + typed.length + 1);

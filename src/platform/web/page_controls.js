@@ -210,22 +210,40 @@
   // ---- Typing names: the device's own keyboard ---------------------------------------
 
   // Characters typed into the text field go to the program as the key
-  // presses that type them on a PC keyboard; the field itself stays empty.
+  // presses that type them on a PC keyboard, the character in the event's
+  // key as a real keyboard's event carries it (the program stores what the
+  // key typed, not what the key would type on a US keyboard); the field
+  // itself stays empty.  A character with no key of its own on a US
+  // keyboard comes by the key of its letter (an accented one: the letter's)
+  // or, failing that, by the key left of 1; one the font cannot show is
+  // not sent at all.
   var CHAR_CODES = {' ': ['Space', false], '-': ['Minus', false], '_': ['Minus', true], '=': ['Equal', false],
                     '+': ['Equal', true], '.': ['Period', false], ',': ['Comma', false], '/': ['Slash', false],
                     ';': ['Semicolon', false], "'": ['Quote', false], '[': ['BracketLeft', false],
                     ']': ['BracketRight', false], '!': ['Digit1', true], '?': ['Slash', true]};
+  function typable(c) {
+    var k = window.kruxola;
+    if (k && k.typable) return k.typable(c.codePointAt(0));
+    return /^[ -~]$/.test(c);  // the program not yet started: ASCII at least
+  }
   function typeChar(c) {
-    if (/^[a-z]$/.test(c)) return sendKey('Key' + c.toUpperCase(), c, false);
-    if (/^[A-Z]$/.test(c)) return sendKey('Key' + c, c, true);
+    if (!typable(c)) return;
     if (/^[0-9]$/.test(c)) return sendKey('Digit' + c, c, false);
     var m = CHAR_CODES[c];
-    if (m) sendKey(m[0], c, m[1]);
+    if (m) return sendKey(m[0], c, m[1]);
+    var letter = c.normalize ? c.normalize('NFD').charAt(0) : c;
+    var upper = c !== c.toLowerCase();
+    if (/^[a-zA-Z]$/.test(letter)) return sendKey('Key' + letter.toUpperCase(), c, upper);
+    sendKey('Backquote', c, upper);
   }
   typing.addEventListener('input', function () {
     var text = typing.value;
     typing.value = '';
-    for (var i = 0; i < text.length; i++) typeChar(text[i]);
+    for (var i = 0; i < text.length;) {
+      var c = String.fromCodePoint(text.codePointAt(i));
+      i += c.length;
+      typeChar(c);
+    }
   });
   // A key pressed while the field has the focus: the keys that type go to
   // the program through the field's text (above), so that a device keyboard

@@ -186,3 +186,9 @@ std::optional<std::string> WebHost::take_hand_over() {
 
 // Bytes of the heap in use, for the page's memory figures.
 extern "C" EMSCRIPTEN_KEEPALIVE int kx_heap_in_use() { return static_cast<int>(mallinfo().uordblks); }
+
+// Whether the font shows a character (a code point), for the page's text
+// field: what it cannot show is not sent at all, as no key would type it.
+extern "C" EMSCRIPTEN_KEEPALIVE int kx_typable(int code_point) {
+    return code_point > 0 && platform::cp437_byte(static_cast<char32_t>(code_point)) != 0 ? 1 : 0;
+}

@@ -150,6 +150,8 @@ mergeInto(LibraryManager.library, {
       KX.api().asleep = function() { return KXInput.wake !== null || KXEnded.over(); };
       // The page's on-screen keys and touches start the sound as keys do.
       KX.api().gesture = function() { KXAudio.gesture(); };
+      // Whether the font shows a character (the page's text field asks).
+      KX.api().typable = function(c) { return Module['_kx_typable'](c) !== 0; };
     },
   },
 
