@@ -153,9 +153,13 @@ bool SdlHost::take_queued() {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         input = take(event) || input;
-        if (event.type == SDL_MOUSEBUTTONDOWN) break;
+        if (ends_batch(event)) break;
     }
     return input;
+}
+
+bool SdlHost::ends_batch(const SDL_Event& event) {
+    return event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_KEYDOWN;
 }
 
 }  // namespace platform::sdl

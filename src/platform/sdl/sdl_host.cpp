@@ -68,7 +68,7 @@ void SdlHost::wait(Millis deadline) {
         }
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, timeout) != 0 && take(event)) {
-            if (event.type != SDL_MOUSEBUTTONDOWN) take_queued();
+            if (!ends_batch(event)) take_queued();
             return;
         }
     }

@@ -129,12 +129,19 @@ private:
 #endif
     LockPresses lock_presses_;
     // Takes the events already queued, up to and including the next button
-    // press, and tells whether any was input.  Stopping at a press lets the
-    // program look at the buttons while that button is still down: a quick
-    // tap whose release is already queued would otherwise come and go
-    // between two looks, as it never could on a machine that polls the
-    // mouse thousands of times a second.  Presses are counted all the same.
+    // or key press, and tells whether any was input.  Stopping at a button
+    // press lets the program look at the buttons while that button is still
+    // down: a quick tap whose release is already queued would otherwise come
+    // and go between two looks, as it never could on a machine that polls
+    // the mouse thousands of times a second.  Presses are counted all the
+    // same.  Stopping at a key press lets the program deliver that key
+    // before the next one comes: two presses of one key that waited in the
+    // queue together (typed quickly while the system ran other programs)
+    // would otherwise merge into one event, and Down, Down on the menu would
+    // move the frame once.
     bool take_queued();
+    // Whether the program must see this event before the next one is taken.
+    static bool ends_batch(const SDL_Event& event);
     void toggle_fullscreen();
 
     SDL_Window* window_ = nullptr;

@@ -79,7 +79,10 @@ bool WebHost::take_queued() {
             // The character the page's layout typed, as the font's byte.
             const int typed = e[2] > 0 ? cp437_byte(static_cast<char32_t>(e[2])) : TYPED_NOTHING;
             key_arrival(KeyPress{key.scan_code, key.extended, pc_modifiers(static_cast<unsigned>(e[1])), typed});
-            input = true;
+            // The program delivers this key before the next is taken: two
+            // presses of one key queued together (a busy page) would
+            // otherwise merge into one event.
+            return true;
         } else if (type == EVENT_MOVE) {
             mouse_moved(e[0], e[1]);
             input = true;
