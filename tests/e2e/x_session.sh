@@ -38,7 +38,9 @@
 #                           another process), the screen tells
 #   within_timeout CMD...   until CMD... holds: true then, false when
 #                           X_TIMEOUT passed first (for a test that goes on)
-#   press_keys KEY...       presses and releases each key, a little apart
+#   press_keys KEY...       presses and releases each key, KEY_PAUSE seconds
+#                           apart (0.2); click:X,Y is a left click at screen
+#                           pixel X, Y instead
 #   headless_title          prints the name of a PGM file of the title screen
 #                           as the headless host draws it (asks HEADLESS_DUMP)
 #   headless_round_trip     the screens of a round trip as the headless host
@@ -217,10 +219,16 @@ wait_for_row() {
 }
 
 press_keys() {
-    local key
+    local key at
     for key in "$@"; do
-        xdotool key "$key"
-        sleep 0.2
+        case "$key" in
+        click:*)
+            at="${key#click:}"
+            xdotool mousemove "${at%,*}" "${at#*,}" click 1
+            ;;
+        *) xdotool key "$key" ;;
+        esac
+        sleep "${KEY_PAUSE:-0.2}"
     done
 }
 

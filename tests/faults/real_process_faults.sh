@@ -54,21 +54,9 @@ start_game() {
     program_pid=$!
 }
 
-# Keys (and click:X,Y for a left click at surface pixel X, Y: the window
-# covers the 640 x 480 screen), with time for the program to take each one.
-keys() {
-    local k
-    for k in "$@"; do
-        case "$k" in
-        click:*)
-            local at="${k#click:}"
-            xdotool mousemove "${at%,*}" "${at#*,}" click 1
-            ;;
-        *) xdotool key "$k" ;;
-        esac
-        sleep 0.25
-    done
-}
+# Keys and clicks (the window covers the 640 x 480 screen), with time for
+# the program to take each one.
+keys() { KEY_PAUSE=0.25 press_keys "$@"; }
 
 # check NAME EXPECTED_STATUS [stderr pattern]
 check() {

@@ -56,10 +56,7 @@ for ((round = 1; round <= ROUNDS; round++)); do
     sleep 0.3
     "$SIGNAL_TOOL" "$program_pid" "$game/$next" "$(kill -l "$signal")" $((X_TIMEOUT * 1000)) &
     poller=$!
-    for key in "${hand_over[@]}"; do
-        xdotool key "$key"
-        sleep 0.1
-    done
+    KEY_PAUSE=0.1 press_keys "${hand_over[@]}"
     wait "$poller"
     sent=$?
     poller=""

@@ -799,21 +799,21 @@ TEST_F(ScreenTest, TextPastTheGridIsClippedAndNeverWraps) {
 
 TEST_F(ScreenTest, CurrentColourPersistsAndClearingKeepsIt) {
     set_text_colour(CYAN);
-    set_cursor(20, 20);
-    fill_box(0, 0, 640, 480);
-    clear_screen();
-    EXPECT_EQ(current_colour(), CYAN);
-    EXPECT_EQ(cursor_row(), 1);
-    EXPECT_EQ(cursor_column(), 1);
-    EXPECT_EQ(count_colour(BLACK), SCREEN_WIDTH * SCREEN_HEIGHT);
-
-    set_cursor(7, 7);
-    fill_box(0, 0, 10, 10);
-    set_graphics_mode();
-    EXPECT_EQ(current_colour(), CYAN);
-    EXPECT_EQ(cursor_row(), 1);
-    EXPECT_EQ(cursor_column(), 1);
-    EXPECT_EQ(count_colour(BLACK), SCREEN_WIDTH * SCREEN_HEIGHT);
+    struct Clearing {
+        const char* name;
+        void (*clear)();
+    };
+    for (const Clearing& c :
+         {Clearing{"clear_screen", clear_screen}, Clearing{"set_graphics_mode", set_graphics_mode}}) {
+        SCOPED_TRACE(c.name);
+        set_cursor(20, 20);
+        fill_box(0, 0, 640, 480);
+        c.clear();
+        EXPECT_EQ(current_colour(), CYAN);
+        EXPECT_EQ(cursor_row(), 1);
+        EXPECT_EQ(cursor_column(), 1);
+        EXPECT_EQ(count_colour(BLACK), SCREEN_WIDTH * SCREEN_HEIGHT);
+    }
 
     print_text("A", NO_LINE_END);  // a screen that sets no colour prints in the one left
     EXPECT_GT(count_colour(CYAN), 0);
