@@ -15,29 +15,12 @@
 //
 // The environment is the same as scenario.js's; the engine is Chromium.
 'use strict';
-const fs = require('fs');
-const os = require('os');
-const path = require('path');
 const b = require('./browser.js');
 const s = require('./scenario.js');
+const {scenario, check, main} = require('./page_tests.js');
 
 const UPRIGHT = {width: 390, height: 844};
 const ON_ITS_SIDE = {width: 844, height: 390};
-
-function check(condition, message) {
-  if (!condition) throw new Error(message);
-}
-
-const made = [];
-function scenario(text) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kruxola-web-touch-'));
-  const file = path.join(folder, 'case.e2e');
-  fs.writeFileSync(file, text);
-  const parsed = s.readScenario(file);
-  const expected = s.headlessScreens(file);
-  made.push(folder, expected.dir);
-  return {parsed, expected, options: s.pageOptions(parsed)};
-}
 
 async function centre(page, selector) {
   const r = await page.evaluate((sel) => {
@@ -231,25 +214,7 @@ key Escape      # back to the game unsaved
 
 const CHECKS = {keypad_game: keypadGame, mouse_game: mouseGame, name};
 
-async function main(which) {
-  const test = CHECKS[which];
-  if (!test) throw new Error(`no check ${which}; there are ${Object.keys(CHECKS).join(', ')}`);
-  if (b.ENGINE !== 'chromium') throw new Error('touch is emulated in Chromium only');
-  const {server, url} = await b.startServer(process.env.WEB_DIR);
-  const browser = await b.launch();
-  try {
-    await test(browser, url);
-    console.log(`[${which}] ok by touch`);
-  } finally {
-    await browser.close();
-    server.close();
-    for (const folder of made) fs.rmSync(folder, {recursive: true, force: true});
-  }
-}
-
 if (require.main === module) {
-  main(process.argv[2]).then(() => process.exit(0), (e) => {
-    console.error(`[${process.argv[2]}] FAIL: ${e.stack}`);
-    process.exit(1);
-  });
+  if (b.ENGINE !== 'chromium') throw new Error('touch is emulated in Chromium only');
+  main(CHECKS);
 }

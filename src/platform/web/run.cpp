@@ -46,18 +46,6 @@ void place_program_files() {
     }
 }
 
-// The page's folders are its own, but its file system makes every folder
-// one that anybody may change, which the check before a hand-over refuses
-// for a program's folder: they are made the page's alone.
-void own_folders(std::string folder) {
-    for (;;) {
-        ::chmod(folder.c_str(), 0755);
-        const std::size_t slash = folder.rfind('/');
-        if (slash == std::string::npos || folder == "/") break;
-        folder = slash == 0 ? "/" : folder.substr(0, slash);
-    }
-}
-
 // The one canvas of the page, started afresh for every program and for a
 // failure report, as a new process would find the machine.
 struct CanvasHosts final : HostFactory {
@@ -79,7 +67,6 @@ void run(const Program& first, std::span<const Program> programs, void (*fresh_p
     if (length <= 0 || length >= static_cast<int>(folder.size()) || ::chdir(folder.data()) != 0) {
         print_error_line(GAME.name, "no settings folder; the files are kept in the page's root folder");
     }
-    own_folders(folder.data());
     place_program_files();
 
     CanvasHosts hosts;
