@@ -104,7 +104,8 @@ function tagMatches(header, tag) {
 }
 
 // options.rewrite(name, bytes): the bytes to serve for a file (the tests put
-// a script into the page with it).
+// a script into the page with it), {bytes, type} to serve them as another
+// type, or null for a file that is not there.
 function serve(folder, port, onListening, options = {}) {
   const root = path.resolve(folder);
   const server = http.createServer((request, response) => {
@@ -135,7 +136,12 @@ function serve(folder, port, onListening, options = {}) {
           response.writeHead(404).end();
           return;
         }
-        const bytes = options.rewrite ? options.rewrite(name, stored) : stored;
+        const served = options.rewrite ? options.rewrite(name, stored) : stored;
+        if (served === null) {
+          response.writeHead(404).end();
+          return;
+        }
+        const bytes = Buffer.isBuffer(served) ? served : served.bytes;
         const ext = path.extname(file);
         const hash = contentTag(bytes);
         const ok = accepted(request.headers['accept-encoding']);
@@ -145,7 +151,7 @@ function serve(folder, port, onListening, options = {}) {
         const tag = `"${hash}${encoding ? '-' + encoding : ''}"`;
         const modified = new Date(Math.floor(stat.mtimeMs / 1000) * 1000);
         const headers = {
-          'Content-Type': TYPES[ext] || 'application/octet-stream',
+          'Content-Type': (!Buffer.isBuffer(served) && served.type) || TYPES[ext] || 'application/octet-stream',
           // Kept, but asked again each time: a new version is taken at once.
           'Cache-Control': 'no-cache',
           'ETag': tag,

@@ -31,12 +31,13 @@ function launch() { return engines.launch(ENGINE); }
 // own, and one way for every engine keeps them alike.
 let injected = '';
 const HEAD = Buffer.from('<head>');
-// A test may also change what is served, as publishing a new version would.
+// A test may also change what is served, as publishing a new version would,
+// or as another static host would serve it (web_serve.js: rewrite).
 let published = null;
 function publish(change) { published = change; }
 function inject(name, stored) {
   const bytes = published ? published(name, stored) : stored;
-  if (name !== '/index.html' || injected === '') return bytes;
+  if (name !== '/index.html' || injected === '' || !Buffer.isBuffer(bytes)) return bytes;
   const at = bytes.indexOf(HEAD);
   if (at < 0) throw new Error('index.html has no <head>');
   return Buffer.concat([bytes.subarray(0, at + HEAD.length), Buffer.from(`<script>${injected}</script>`),
@@ -165,7 +166,7 @@ function instrument(options) {
 }
 
 // The page is whole: it asks for nothing but its own files.
-const OWN_FILES = new RegExp('^(|index\\.html|kruxola\\.js|kruxola\\.wasm|page_controls\\.js|sw\\.js|' +
+const OWN_FILES = new RegExp('^(|index\\.html|kruxola\\.js|kruxola\\.wasm|sw\\.js|' +
                            'manifest\\.webmanifest|icon-[0-9]+\\.png)(\\?.*)?$');
 function ownFile(url, u) { return u.startsWith(url) && OWN_FILES.test(u.slice(url.length)); }
 

@@ -6,7 +6,9 @@
 //
 //   page weight          every file a first visit loads (the service worker keeps them all), gzip -9
 //                        and brotli, as tools/web_serve.js sends them
-//   first title frame    navigation start to the first picture on the canvas (median of 5 loads)
+//   first title frame    navigation start to the first picture on the canvas (median of 15 loads, each
+//                        in a fresh profile), the page as a player gets it: served by tools/web_serve.js
+//                        in a process of its own, without the tests' script
 //   waiting CPU          the CPU time of the browser's processes for the page (its renderer, and all
 //                        of them, the browser's own included) while the game waits on each waiting
 //                        screen
@@ -196,6 +198,37 @@ async function tapToCanvas(browser, url) {
          `max ${Math.max(...toFrame).toFixed(2)} ms (a frame: 16.7 ms)`;
 }
 
+// Navigation start to the first picture, each load in a fresh profile, the
+// page as it is published: its own server process (a static host is no
+// part of the browser's test process), no script of the tests' in it.
+async function firstFrames(browser, dir, loads) {
+  const server = childProcess.spawn(process.execPath, [path.join(__dirname, '../../tools/web_serve.js'), dir, '0'],
+                                    {stdio: ['ignore', 'pipe', 'inherit']});
+  try {
+    const url = await new Promise((resolve, reject) => {
+      let said = '';
+      server.stdout.on('data', (d) => {
+        said += d;
+        const m = said.match(/(http:\/\/\S+)/);
+        if (m) resolve(m[1]);
+      });
+      server.on('exit', (code) => reject(new Error(`web_serve.js ended with ${code}`)));
+    });
+    const firsts = [];
+    for (let i = 0; i < loads; i++) {
+      const {page, context} = await b.openPage(browser, url, {noNavigation: true});
+      await page.goto(url);
+      await page.waitForFunction(() => window.kruxola && window.kruxola.status.presents > 0,
+                                 {timeout: b.SCREEN_TIMEOUT_MS});
+      firsts.push(await page.evaluate(() => window.kruxola.status.firstPresentAt));
+      await b.closeContext(page, context);
+    }
+    return firsts;
+  } finally {
+    server.kill();
+  }
+}
+
 async function main() {
   const dir = process.env.WEB_DIR;
   console.log(`[${b.ENGINE}]`);
@@ -203,15 +236,12 @@ async function main() {
   const {server, url} = await b.startServer(dir);
   const browser = await b.launch();
   try {
-    // Navigation to the first title frame, each load in a fresh profile.
-    const firsts = [];
-    for (let i = 0; i < 5; i++) {
-      const {page, context} = await b.openPage(browser, url, {});
-      firsts.push(await page.evaluate(() => window.kruxola.status.firstPresentAt));
-      await b.closeContext(page, context);
-    }
-    console.log(`navigation to first title frame: median ${median(firsts).toFixed(1)} ms ` +
-                `(${firsts.map((t) => t.toFixed(1)).join(', ')})`);
+    const firsts = await firstFrames(browser, dir, 15);
+    const sorted = [...firsts].sort((x, y) => x - y);
+    console.log(`navigation to first title frame: median ${median(firsts).toFixed(1)} ms, quartiles ` +
+                `${sorted[Math.floor(sorted.length / 4)].toFixed(1)} to ` +
+                `${sorted[Math.floor(3 * sorted.length / 4)].toFixed(1)} ms ` +
+                `(${firsts.map((t) => t.toFixed(0)).join(', ')})`);
     for (const line of await pictureSizes(browser, url)) console.log(`picture, ${line}`);
 
     const hz = Number(childProcess.execFileSync('getconf', ['CLK_TCK'], {encoding: 'utf8'}));

@@ -11,6 +11,8 @@
 //   node page_tests.js fullscreen       Alt+Enter and the button: full screen and back, unseen by the program
 //   node page_tests.js offline          once visited, the game starts and plays with the network gone; a
 //                                       version published meanwhile is the one taken on the next visit
+//   node page_tests.js served_plainly   the program's code served with no type of its own still starts;
+//                                       code that cannot be had is said so on the page
 //
 // Screens are compared with the headless host's, as in scenario.js; the
 // environment is the same.
@@ -417,8 +419,29 @@ key space       # the next game
   await playAll(page, c);
 }
 
+// Static hosts as they are: one that names the program's code by no type
+// of its own still starts the game (the page compiles it from its bytes);
+// where the code cannot be had at all, the page says so below the picture.
+async function servedPlainly(browser, url) {
+  const c = scenario('key Down\nkey Return    # TWO PLAYER MODE\n');
+  b.publish((name, bytes) => (name === '/kruxola.wasm' ? {bytes, type: 'application/octet-stream'} : bytes));
+  const {page, context, errors} = await b.openPage(browser, url, c.options);
+  await playAll(page, c);
+  const seen = await b.pageErrors(page, errors);
+  check(seen.length === 0, `served as application/octet-stream: ${seen.join('; ')}`);
+  await b.closeContext(page, context);
+
+  b.publish((name, bytes) => (name === '/kruxola.wasm' ? null : bytes));
+  const missing = await b.openPage(browser, url, {noNavigation: true});
+  await missing.page.goto(url);
+  await missing.page.waitForFunction(() => /could not be loaded .*404.*Reload the page/.test(
+      document.getElementById('note').textContent), {timeout: b.SCREEN_TIMEOUT_MS});
+  b.publish(null);
+}
+
 const CHECKS = {
   idle, locks, reload, play_again: playAgain, keys, resize, storage_blocked: storageBlocked, fullscreen, offline,
+  served_plainly: servedPlainly,
 };
 
 // Runs the check the command line names, from a table of checks, in a

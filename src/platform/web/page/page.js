@@ -14,6 +14,8 @@ mergeInto(LibraryManager.library, {
     height: 0,
     image: null,
     context: null,
+    buffer: null,
+    bufferContext: null,
     pointerVisible: false,
     opened: false,
 
@@ -70,6 +72,15 @@ mergeInto(LibraryManager.library, {
       }
       var canvas = KX.element('screen');
       KX.context = canvas.getContext('2d', {alpha: false});
+      // The pictures are put into a canvas of the page's memory and drawn
+      // from there: a picture put straight into the shown canvas, which the
+      // browser keeps on the graphics card, took WebKit some 20 ms the first
+      // time, most of a start.  The shown canvas stays where it was, drawn
+      // sharp at any size.
+      KX.buffer = document.createElement('canvas');
+      KX.buffer.width = width;
+      KX.buffer.height = height;
+      KX.bufferContext = KX.buffer.getContext('2d', {alpha: false, willReadFrequently: true});
       KX.image = KX.context.createImageData(width, height);
       var api = KX.api();
       api.heapInUse = function() { return Module['_kx_heap_in_use'](); };
@@ -84,7 +95,8 @@ mergeInto(LibraryManager.library, {
   kx_present__deps: ['$KX'],
   kx_present: function(pixels) {
     KX.image.data.set(HEAPU8.subarray(pixels, pixels + KX.width * KX.height * 4));
-    KX.context.putImageData(KX.image, 0, 0);
+    KX.bufferContext.putImageData(KX.image, 0, 0);
+    KX.context.drawImage(KX.buffer, 0, 0);
     var at = performance.now();
     if (KX.status.firstPresentAt === null) KX.status.firstPresentAt = at;
     KX.status.lastPresentAt = at;

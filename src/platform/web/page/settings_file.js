@@ -115,12 +115,12 @@ mergeInto(LibraryManager.library, {
       }
       var tx;
       try {
-        tx = KXStorage.db.transaction(KXStorage.STORE, 'readwrite');
+        tx = KXStorage.db.transaction(KXDatabase.STORE, 'readwrite');
       } catch (e) {
         done(false, 'The settings could not be loaded: ' + e.message);
         return;
       }
-      var store = tx.objectStore(KXStorage.STORE);
+      var store = tx.objectStore(KXDatabase.STORE);
       records.forEach(function(r) { store.put(r.record, KXStorage.folder + '/' + r.name); });
       tx.oncomplete = function() {
         here();

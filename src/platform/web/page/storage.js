@@ -21,21 +21,19 @@
 //   those names; and a tab coming back into view reads storage again.
 //   Transactions on one store run one after the other, so of two saves at
 //   once the later wins whole.
-// - The storage is the one the page has always used: the database
-//   "/kruxola", object store "FILE_DATA", one record per file keyed by its
-//   path ("/kruxola/data.DAT"), {timestamp, mode, contents}; each save adds
-//   a "stamp" that tells one save from another.
+// - The storage is the one the page has always used (database.js opens
+//   it): one record per file keyed by its path ("/kruxola/data.DAT"),
+//   {timestamp, mode, contents}; each save adds a "stamp" that tells one
+//   save from another.
 //
 // The player sees below the picture whether the browser keeps the settings,
 // and may save them to a file and load them from one (settings_file.js).
 
 mergeInto(LibraryManager.library, {
   $KXStorage__deps: ['$KX', '$FS', '$PATH_FS'],
+  $KXStorage__postset: 'KXStorage.begin();',
   $KXStorage: {
     folder: '/kruxola',
-    DATABASE: '/kruxola',
-    STORE: 'FILE_DATA',
-    VERSION: 21,
     CHANNEL: 'kruxola-settings',
     plainName: function(name) { return /^[A-Za-z0-9][A-Za-z0-9._-]{0,63}$/.test(name); },
 
@@ -222,12 +220,12 @@ mergeInto(LibraryManager.library, {
       var requested = performance.now();
       var tx;
       try {
-        tx = KXStorage.db.transaction(KXStorage.STORE, 'readwrite');
+        tx = KXStorage.db.transaction(KXDatabase.STORE, 'readwrite');
       } catch (e) {
         KXStorage.failed(files, e);
         return;
       }
-      var store = tx.objectStore(KXStorage.STORE);
+      var store = tx.objectStore(KXDatabase.STORE);
       // Files the game created empty, found in storage after all.
       var found = [];
       files.forEach(function(f) {
@@ -326,7 +324,7 @@ mergeInto(LibraryManager.library, {
       var files = new Map();
       var tx;
       try {
-        tx = KXStorage.db.transaction(KXStorage.STORE, 'readonly');
+        tx = KXStorage.db.transaction(KXDatabase.STORE, 'readonly');
       } catch (e) {
         KXStorage.db = null;
         done(null);
@@ -335,7 +333,7 @@ mergeInto(LibraryManager.library, {
       // Two requests for the whole store rather than a cursor's round trip
       // per file: the store is shared, and a save of another tab waits for
       // this read to end.
-      var store = tx.objectStore(KXStorage.STORE);
+      var store = tx.objectStore(KXDatabase.STORE);
       var keys = store.getAllKeys();
       var values = store.getAll();
       values.onsuccess = function() {
@@ -352,16 +350,25 @@ mergeInto(LibraryManager.library, {
     // Makes the folder what storage holds now (files this tab has changed
     // and not saved stay as they are); then done().
     readThrough: function(done) {
-      KXStorage.readAll(function(files) {
-        if (files !== null) {
-          files.forEach(function(record, name) { KXStorage.take(name, record); });
-          // Gone from storage (the site's data cleared, or removed by
-          // another tab): gone here too.
-          Array.from(KXStorage.known.keys()).forEach(function(name) {
-            if (!files.has(name)) KXStorage.take(name, null);
-          });
-        }
+      if (!KXStorage.mounted) {
+        // No folder yet: the mount reads storage afresh instead.
+        KXStorage.readAgain = true;
         done();
+        return;
+      }
+      KXStorage.readAll(function(files) {
+        KXStorage.takeAll(files);
+        done();
+      });
+    },
+
+    takeAll: function(files) {
+      if (files === null) return;
+      files.forEach(function(record, name) { KXStorage.take(name, record); });
+      // Gone from storage (the site's data cleared, or removed by another
+      // tab): gone here too.
+      Array.from(KXStorage.known.keys()).forEach(function(name) {
+        if (!files.has(name)) KXStorage.take(name, null);
       });
     },
 
@@ -386,23 +393,7 @@ mergeInto(LibraryManager.library, {
     },
 
     open: function(done) {
-      var request;
-      try {
-        if (typeof indexedDB === 'undefined' || indexedDB === null) throw new Error('no IndexedDB');
-        request = indexedDB.open(KXStorage.DATABASE, KXStorage.VERSION);
-      } catch (e) {
-        KXStorage.blocked(e);
-        done();
-        return;
-      }
-      request.onupgradeneeded = function() {
-        var db = request.result;
-        if (!db.objectStoreNames.contains(KXStorage.STORE)) {
-          db.createObjectStore(KXStorage.STORE).createIndex('timestamp', 'timestamp', {unique: false});
-        }
-      };
-      request.onsuccess = function() {
-        var db = request.result;
+      KXDatabase.open(function(db) {
         // The site's data cleared, or a newer page wants the database: this
         // tab lets go, and opens it again when it next needs it.
         db.onversionchange = function() {
@@ -413,33 +404,70 @@ mergeInto(LibraryManager.library, {
         KXStorage.db = db;
         if (KXStorage.kept === null || KXStorage.kept === 'blocked') KXStorage.showKept('best-effort');
         done();
-      };
-      request.onerror = function() {
-        KXStorage.blocked(request.error);
+      }, function(error) {
+        KXStorage.blocked(error);
         done();
-      };
-      request.onblocked = function() {
-        // Another tab holds an older version open; it lets go when told.
-      };
+      });
     },
 
-    // Before the first program: storage opened and read into the folder.
+    // As soon as the library is there: storage (asked for by database.js)
+    // is read while the program's code is still being compiled, two waits
+    // of a start side by side rather than one after the other.
+    begin: function() {
+      KXStorage.install();
+      KXStorage.open(function() {
+        KXStorage.readAll(function(files) {
+          KXStorage.firstRead = files;
+          var then = KXStorage.whenRead;
+          KXStorage.whenRead = null;
+          if (then) then();
+        });
+      });
+    },
+    firstRead: undefined,  // storage as begin() read it (null: unreadable)
+    whenRead: null,        // the mount, waiting for that read
+    mounted: false,
+    readAgain: false,      // another tab saved, or the page came back into view, before the mount
+    justRead: false,       // the folder holds what storage holds this very moment
+
+    // Before the first program, the page's elements all there: the folder
+    // made and filled with what begin() read.
     mount: function() {
       KXStorage.install();
       FS.mkdir(KXStorage.folder);
       KXStorage.watch();
       addRunDependency('kx-settings');
-      KXStorage.open(function() {
-        KXStorage.readThrough(function() {
-          KXStorage.prepared();
-          if (KXStorage.db !== null) {
-            KX.status.storage = 'persistent';
-            if (KXStorage.known.size > 0) KXStorage.askToKeep();
-            KXStorage.checkKept();
-          }
-          removeRunDependency('kx-settings');
-        });
-      });
+      // What begin() found out before the page's elements were there.
+      if (KXStorage.kept !== null) KXStorage.showKept(KXStorage.kept);
+      if (KXStorage.said !== null) KXStorage.say(KXStorage.said);
+      var mounted = function() {
+        KXStorage.prepared();
+        if (KXStorage.db !== null) {
+          KX.status.storage = 'persistent';
+          if (KXStorage.known.size > 0) KXStorage.askToKeep();
+          KXStorage.checkKept();
+        }
+        // The first program starts at once (removeRunDependency runs it),
+        // and what it would read from storage is what the folder holds.
+        KXStorage.justRead = true;
+        Promise.resolve().then(function() { KXStorage.justRead = false; });
+        removeRunDependency('kx-settings');
+      };
+      var fill = function() {
+        KXStorage.mounted = true;
+        if (KXStorage.readAgain) {
+          KXStorage.readAgain = false;
+          KXStorage.readThrough(mounted);
+          return;
+        }
+        KXStorage.takeAll(KXStorage.firstRead);
+        mounted();
+      };
+      if (KXStorage.firstRead === undefined) {
+        KXStorage.whenRead = fill;
+      } else {
+        fill();
+      }
     },
 
     // A page that embeds the game (or a test) may put files into the
@@ -496,7 +524,9 @@ mergeInto(LibraryManager.library, {
       if (text) text.textContent = KXStorage.KEPT_TEXT[kept];
     },
 
+    said: null,
     say: function(text) {
+      KXStorage.said = text;
       var note = KX.element('note');
       if (note) note.textContent = text;
     },
@@ -536,8 +566,13 @@ mergeInto(LibraryManager.library, {
 
   kx_read_files__deps: ['$KXStorage'],
   kx_read_files: function() {
+    KXStorage.tracking = true;
+    // The page's first program, started the moment its folder was filled.
+    if (KXStorage.justRead) {
+      KXStorage.justRead = false;
+      return;
+    }
     return Asyncify.handleSleep(function(wakeUp) {
-      KXStorage.tracking = true;
       if (KXStorage.db === null && KXStorage.kept !== 'blocked') {
         // Let go of (the site's data cleared): opened afresh.
         KXStorage.open(function() { KXStorage.readThrough(wakeUp); });
