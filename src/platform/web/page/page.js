@@ -13,6 +13,7 @@ mergeInto(LibraryManager.library, {
     width: 0,
     height: 0,
     image: null,
+    imageAt: 0,
     context: null,
     buffer: null,
     bufferContext: null,
@@ -81,7 +82,6 @@ mergeInto(LibraryManager.library, {
       KX.buffer.width = width;
       KX.buffer.height = height;
       KX.bufferContext = KX.buffer.getContext('2d', {alpha: false, willReadFrequently: true});
-      KX.image = KX.context.createImageData(width, height);
       var api = KX.api();
       api.heapInUse = function() { return Module['_kx_heap_in_use'](); };
       api.memoryBytes = function() { return HEAP8.length; };
@@ -94,7 +94,12 @@ mergeInto(LibraryManager.library, {
 
   kx_present__deps: ['$KX'],
   kx_present: function(pixels) {
-    KX.image.data.set(HEAPU8.subarray(pixels, pixels + KX.width * KX.height * 4));
+    // The picture is read where the program left it, in its memory (a
+    // view, not a copy; made anew when the memory has grown).
+    if (KX.image === null || KX.image.data.buffer !== HEAPU8.buffer || KX.imageAt !== pixels) {
+      KX.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, KX.width * KX.height * 4), KX.width, KX.height);
+      KX.imageAt = pixels;
+    }
     KX.bufferContext.putImageData(KX.image, 0, 0);
     KX.context.drawImage(KX.buffer, 0, 0);
     var at = performance.now();
