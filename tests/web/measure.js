@@ -11,13 +11,14 @@
 //                        in a process of its own, without the tests' script
 //   waiting CPU          the CPU time of the browser's processes for the page (its renderer, and all
 //                        of them, the browser's own included) while the game waits on each waiting
-//                        screen
+//                        screen, and while a blank page is shown (the browser's own floor)
 //   picture              the picture's size in a maximised window (1920 x 969) and on a phone
 //   key to canvas        keydown to the changed picture put on the canvas, and to the next frame
 //   tap to canvas        (Chromium) a touch on the on-screen Down key to the changed picture
 //   hand-overs           (Chromium) game -> control setup -> game round trips, wasm memory and heap in use
 'use strict';
 const fs = require('fs');
+const http = require('http');
 const path = require('path');
 const zlib = require('zlib');
 const childProcess = require('child_process');
@@ -114,7 +115,33 @@ click 190 250
   ['CONTROL SETUP', 'key Down\nkey Down\nkey Return\n'],
 ];
 
+// The CPU of the same processes while a page that does nothing at all is
+// shown: what the browser (and its driver) costs by itself.
+async function blankCpu(browser, hz) {
+  const server = http.createServer((request, response) => {
+    response.writeHead(200, {'Content-Type': 'text/html'});
+    response.end('<!DOCTYPE html><html><head><title>blank</title></head><body style="background:#000"></body></html>');
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  try {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await b.sleep(1500);
+    const before = processTicks(browser.pid());
+    await b.sleep(IDLE_SECONDS * 1000);
+    const after = processTicks(browser.pid());
+    const pct = (t) => (100 * t / hz / IDLE_SECONDS).toFixed(2);
+    console.log(`  a blank page, for comparison: renderer ${pct(after.renderer - before.renderer)} %, all processes ` +
+                `${pct(after.all - before.all)} % of a core`);
+    await context.close();
+  } finally {
+    server.close();
+  }
+}
+
 async function waitingCpu(browser, url, hz) {
+  await blankCpu(browser, hz);
   const folder = fs.mkdtempSync(path.join(require('os').tmpdir(), 'kruxola-measure-'));
   try {
     for (const [what, text] of WAITS) {

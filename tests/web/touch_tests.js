@@ -75,7 +75,41 @@ async function openPhone(browser, url, c, size) {
   check(shown.coarse && shown.keys, `a touch screen shows no on-screen keys: ${JSON.stringify(shown)}`);
   if (size.width < size.height) check(Math.abs(shown.width - size.width) <= 1, `upright, the picture is ${shown.width} wide`);
   await b.expectCanvas(page, c.expected.screen(0), 'the first screen');
+  await controlsWhole(page, size);
   return {page, errors};
+}
+
+// Every part of the page inside the window and whole (no text spilling out
+// of its box), none over another: the picture, the on-screen keys, the help
+// line and the bar.  Their texts may still change just after the start (where
+// the settings are kept), so the page is given a moment to lay itself out.
+async function controlsWhole(page, size) {
+  const deadline = Date.now() + b.SCREEN_TIMEOUT_MS;
+  for (;;) {
+    const parts = await page.evaluate(() => ['screen', 'touch', 'help', 'bar'].map((id) => {
+      const e = document.getElementById(id);
+      const r = e.getBoundingClientRect();
+      return {id, left: r.left, top: r.top, right: r.right, bottom: r.bottom,
+              spills: id === 'screen' ? 0 : e.scrollHeight - e.clientHeight};
+    }));
+    const faults = [];
+    for (const p of parts) {
+      if (p.left < -0.5 || p.top < -0.5 || p.right > size.width + 0.5 || p.bottom > size.height + 0.5) {
+        faults.push(`${p.id} ${JSON.stringify(p)} leaves the ${size.width} x ${size.height} window`);
+      }
+      if (p.spills > 1) faults.push(`${p.id}'s text spills ${p.spills} px out of its box`);
+    }
+    for (let i = 0; i < parts.length; i++) {
+      for (let j = i + 1; j < parts.length; j++) {
+        const a = parts[i], z = parts[j];
+        if (Math.min(a.right, z.right) - Math.max(a.left, z.left) > 0.5 &&
+            Math.min(a.bottom, z.bottom) - Math.max(a.top, z.top) > 0.5) faults.push(`${a.id} lies over ${z.id}`);
+      }
+    }
+    if (faults.length === 0) return;
+    if (Date.now() > deadline) throw new Error(`${size.width} x ${size.height}: ${faults.join('; ')}`);
+    await b.sleep(50);
+  }
 }
 
 async function noErrors(page, errors) {

@@ -74,9 +74,14 @@
       controls.style.width = controls.style.height = '';
       controls.style.left = controls.style.top = '0px';
       if (mode === 'below') controls.style.width = W + 'px';
-      var cw = mode === 'below' ? 0 : Math.ceil(controls.getBoundingClientRect().width);
-      var ch = mode === 'below' ? Math.ceil(controls.getBoundingClientRect().height) : 0;
-      if (controls.childElementCount === 0 || getComputedStyle(controls).display === 'none') cw = ch = 0;
+      var box = controls.getBoundingClientRect();
+      var cw = mode === 'below' ? 0 : Math.ceil(box.width);
+      var ch = mode === 'below' ? Math.ceil(box.height) : 0;
+      if (controls.childElementCount === 0 || getComputedStyle(controls).display === 'none') {
+        cw = ch = 0;
+      } else if (mode === 'beside' && Math.ceil(box.height) > H) {
+        return;  // a column taller than the window: its keys would be cut off
+      }
       var rw = W - cw, rh = H - ch;
       if (rw <= 0 || rh <= 0) return;
       var s = pictureScale(rw, rh, dpr);
@@ -284,6 +289,21 @@
 
   var coarse = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
   window.addEventListener('resize', layout);
+  // What the controls say changes their size (where the settings are kept,
+  // the end-of-program bar): laid out again in the next frame, outside the
+  // observer's own round.
+  if (typeof ResizeObserver === 'function') {
+    var queued = false;
+    var observer = new ResizeObserver(function () {
+      if (queued) return;
+      queued = true;
+      requestAnimationFrame(function () {
+        queued = false;
+        layout();
+      });
+    });
+    [touch, help, document.getElementById('bar')].forEach(function (part) { observer.observe(part); });
+  }
   document.addEventListener('fullscreenchange', layout);
   // A zoom or a move to another screen changes the ratio without a resize.
   (function watchRatio() {
