@@ -1,7 +1,7 @@
-// Runs before the program: the settings folder is mounted and loaded from
-// the browser's storage first.  The page's script may run before the page
-// has all its elements (it is fetched and run beside the page, not after
-// it): the program waits for them.
+// Runs before the program: the settings folder is made (the program's
+// start fills it from the browser's storage, storage.js).  The page's
+// script may run before the page has all its elements (it is fetched and
+// run beside the page, not after it): the program waits for them.
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function() {
   var start = function() {

@@ -350,8 +350,8 @@ mergeInto(LibraryManager.library, {
     // Makes the folder what storage holds now (files this tab has changed
     // and not saved stay as they are); then done().
     readThrough: function(done) {
-      if (!KXStorage.mounted) {
-        // No folder yet: the mount reads storage afresh instead.
+      if (!KXStorage.filled) {
+        // Not filled yet: the first program start reads storage afresh instead.
         KXStorage.readAgain = true;
         done();
         return;
@@ -425,48 +425,50 @@ mergeInto(LibraryManager.library, {
       });
     },
     firstRead: undefined,  // storage as begin() read it (null: unreadable)
-    whenRead: null,        // the mount, waiting for that read
-    mounted: false,
-    readAgain: false,      // another tab saved, or the page came back into view, before the mount
-    justRead: false,       // the folder holds what storage holds this very moment
+    whenRead: null,        // the first program start, waiting for that read
+    filled: false,         // the folder has been filled from storage once
+    readAgain: false,      // another tab saved, or the page came back into view, before that
 
     // Before the first program, the page's elements all there: the folder
-    // made and filled with what begin() read.
+    // made.  The program starts at once; what it reads from storage comes
+    // at its start (fill), and its code and its first steps do not wait for
+    // storage meanwhile.
     mount: function() {
       KXStorage.install();
       FS.mkdir(KXStorage.folder);
       KXStorage.watch();
-      addRunDependency('kx-settings');
       // What begin() found out before the page's elements were there.
       if (KXStorage.kept !== null) KXStorage.showKept(KXStorage.kept);
       if (KXStorage.said !== null) KXStorage.say(KXStorage.said);
-      var mounted = function() {
+    },
+
+    // The page's first program start: the folder filled with what begin()
+    // read (with storage as it is now where another tab has saved since);
+    // then done().
+    fill: function(done) {
+      var filled = function() {
         KXStorage.prepared();
         if (KXStorage.db !== null) {
           KX.status.storage = 'persistent';
           if (KXStorage.known.size > 0) KXStorage.askToKeep();
           KXStorage.checkKept();
         }
-        // The first program starts at once (removeRunDependency runs it),
-        // and what it would read from storage is what the folder holds.
-        KXStorage.justRead = true;
-        Promise.resolve().then(function() { KXStorage.justRead = false; });
-        removeRunDependency('kx-settings');
+        done();
       };
-      var fill = function() {
-        KXStorage.mounted = true;
+      var take = function() {
+        KXStorage.filled = true;
         if (KXStorage.readAgain) {
           KXStorage.readAgain = false;
-          KXStorage.readThrough(mounted);
+          KXStorage.readThrough(filled);
           return;
         }
         KXStorage.takeAll(KXStorage.firstRead);
-        mounted();
+        filled();
       };
       if (KXStorage.firstRead === undefined) {
-        KXStorage.whenRead = fill;
+        KXStorage.whenRead = take;
       } else {
-        fill();
+        take();
       }
     },
 
@@ -566,13 +568,16 @@ mergeInto(LibraryManager.library, {
 
   kx_read_files__deps: ['$KXStorage'],
   kx_read_files: function() {
-    KXStorage.tracking = true;
-    // The page's first program, started the moment its folder was filled.
-    if (KXStorage.justRead) {
-      KXStorage.justRead = false;
-      return;
-    }
     return Asyncify.handleSleep(function(wakeUp) {
+      if (!KXStorage.filled) {
+        // What the page placed before its first program is not the program's.
+        KXStorage.fill(function() {
+          KXStorage.tracking = true;
+          wakeUp();
+        });
+        return;
+      }
+      KXStorage.tracking = true;
       if (KXStorage.db === null && KXStorage.kept !== 'blocked') {
         // Let go of (the site's data cleared): opened afresh.
         KXStorage.open(function() { KXStorage.readThrough(wakeUp); });
