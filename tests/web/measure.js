@@ -194,34 +194,41 @@ async function tapToCanvas(browser, url) {
   await page.evaluate(() => {
     window.__tapAt = [];
     window.__frameAt = [];
+    window.__handledAt = [];
     window.addEventListener('touchstart', (e) => {
       window.__tapAt.push(e.timeStamp);
       requestAnimationFrame(() => window.__frameAt.push(performance.now()));
     }, true);
+    // When the page's script has the touch: what came before it is the
+    // browser's own dispatch.
+    window.addEventListener('pointerdown', () => window.__handledAt.push(performance.now()), true);
   });
   const key = await page.evaluate(() => {
     const r = document.querySelector('#touch button[data-code="ArrowDown"]').getBoundingClientRect();
     return {x: r.left + r.width / 2, y: r.top + r.height / 2};
   });
-  const toPresent = [], toFrame = [];
+  const toPresent = [], toFrame = [], handledToPresent = [];
   for (let i = 0; i < 30; i++) {
     const presents = await page.evaluate(() => window.kruxola.status.presents);
     await page.raw.touchscreen.tap(key.x, key.y);
     await page.waitForFunction((n) => window.kruxola.status.presents > n && window.__frameAt.length > 0, {},
                                presents);
     const t = await page.evaluate(() => {
-      const r = [window.__tapAt.pop(), window.kruxola.status.lastPresentAt, window.__frameAt.pop()];
-      window.__tapAt.length = window.__frameAt.length = 0;
+      const r = [window.__tapAt.pop(), window.kruxola.status.lastPresentAt, window.__frameAt.pop(),
+                 window.__handledAt.pop()];
+      window.__tapAt.length = window.__frameAt.length = window.__handledAt.length = 0;
       return r;
     });
     toPresent.push(t[1] - t[0]);
     toFrame.push(t[2] - t[0]);
+    handledToPresent.push(t[1] - t[3]);
     await b.sleep(30);
   }
   await b.closeContext(page, context);
   return `touch on the Down key to changed canvas: median ${median(toPresent).toFixed(2)} ms, max ` +
-         `${Math.max(...toPresent).toFixed(2)} ms; to the frame that shows it: median ` +
-         `${median(toFrame).toFixed(2)} ms, ` +
+         `${Math.max(...toPresent).toFixed(2)} ms (from the page's handler: median ` +
+         `${median(handledToPresent).toFixed(2)} ms, max ${Math.max(...handledToPresent).toFixed(2)} ms); ` +
+         `to the frame that shows it: median ${median(toFrame).toFixed(2)} ms, ` +
          `max ${Math.max(...toFrame).toFixed(2)} ms (a frame: 16.7 ms)`;
 }
 
