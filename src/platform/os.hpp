@@ -292,6 +292,14 @@ bool text_has_reader();
 // Does nothing on systems without such signals.
 void treat_hangup_as_termination();
 
+// A write to a connection the other side has closed fails with an error
+// (EPIPE) instead of ending the program unseen (POSIX: SIGPIPE ignored): an
+// X server that resets just as the program connects closes the new
+// connection under it, and the display's start must see that as a refusal
+// it can try again.  Kept across exec(), as an ignored signal is.  Does
+// nothing on systems without such signals.
+void ignore_broken_connections();
+
 // Holds back the termination requests (POSIX: SIGTERM, SIGINT and SIGHUP
 // blocked): one that arrives meanwhile stays pending instead of ending the
 // program by the system's default action, as it would before the program's

@@ -478,6 +478,8 @@ void release_termination_signals() {
     ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+void ignore_broken_connections() { ::signal(SIGPIPE, SIG_IGN); }
+
 void treat_hangup_as_termination() {
     struct sigaction current {};
     if (::sigaction(SIGHUP, nullptr, &current) != 0) return;

@@ -155,6 +155,8 @@ bool text_has_reader() {
 
 // Closing the console of a console program is a close request SDL already
 // turns into a quit; there are no hang-ups.
+void ignore_broken_connections() {}
+
 void treat_hangup_as_termination() {}
 
 // Nor signals to hold: a close request waits in the console's queue.

@@ -19,8 +19,19 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/kruxola-handover-soak-XXXXXX")"
 source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
 trap 'stop_x_session; rm -rf "$work"' EXIT
 on_fail() {
-    log "after $done_handovers hand-overs; the programs' last lines:"
+    log "after $done_handovers hand-overs, $(grep -c 'connected after' "$work/trace") starts connected; the" \
+        "programs' last lines:"
     tail -n 5 "$work/trace" | sed 's/^/    /' >&2
+    # How the program ended, if it did: a status of its own, or a signal.
+    if [ -n "$program_pid" ] && ! kill -0 "$program_pid" 2>/dev/null; then
+        local status=0
+        wait "$program_pid" || status=$?
+        if [ "$status" -gt 128 ]; then
+            log "the program was ended by SIG$(kill -l $((status - 128)))"
+        else
+            log "the program ended with status $status"
+        fi
+    fi
 }
 done_handovers=0
 

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -315,3 +316,24 @@ TEST_F(OsTest, TheLocalTimeOfDayFollowsTheZone) {
 }
 
 }  // namespace
+
+// A write into a connection whose other end is gone (an X server that closed
+// it while resetting) fails with EPIPE; before, SIGPIPE ended the whole
+// program at that write.  Run in a child: the disposition is the process's.
+TEST(OsSignals, AWriteToAClosedConnectionFailsInsteadOfEndingTheProgram) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::os::ignore_broken_connections();
+        int ends[2];
+        if (::pipe(ends) != 0) ::_exit(2);
+        ::close(ends[0]);
+        const char byte = 'x';
+        const ssize_t n = ::write(ends[1], &byte, 1);
+        ::_exit(n == -1 && errno == EPIPE ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/os.hpp"
 #include "platform/runner.hpp"
 #include "platform/sdl/window_system.hpp"
 
@@ -155,6 +156,10 @@ struct Connection {
 // apart each time, outlast the reset; a display that is not there at all
 // (none named) is not worth waiting for.
 Connection connect(const std::string& display_name) {
+    // A connection the server closes in the middle of its reset would
+    // otherwise end the program at its next write (SIGPIPE), retries and
+    // all, with not a word.
+    os::ignore_broken_connections();
     const auto first_try = std::chrono::steady_clock::now();
     Connection connection;
     int started = SDL_Init(SDL_INIT_VIDEO);
