@@ -46,6 +46,12 @@ function check(condition, message) {
   if (!condition) throw new Error(message);
 }
 
+// Whether two boxes (left, top, right, bottom) share more than a sliver.
+function overlaps(a, z) {
+  return Math.min(a.right, z.right) - Math.max(a.left, z.left) > 0.5 &&
+         Math.min(a.bottom, z.bottom) - Math.max(a.top, z.top) > 0.5;
+}
+
 // The clock runs: the browser's storage tells changed files by their times.
 const SAVE_NAMES = `controls
 key Down
@@ -213,9 +219,7 @@ async function resize(browser, url) {
     // The picture inside the window and clear of the controls.
     check(r.picture.left >= -1e-6 && r.picture.top >= -1e-6 && r.picture.right <= c.width + 1e-6 &&
           r.picture.bottom <= c.height + 1e-6, `${what}: the picture ${JSON.stringify(r.picture)} leaves the window`);
-    const overlap = Math.min(r.picture.right, r.controls.right) - Math.max(r.picture.left, r.controls.left) > 0.5 &&
-                    Math.min(r.picture.bottom, r.controls.bottom) - Math.max(r.picture.top, r.controls.top) > 0.5;
-    check(!overlap, `${what}: the picture ${JSON.stringify(r.picture)} lies under the controls ` +
+    check(!overlaps(r.picture, r.controls), `${what}: the picture ${JSON.stringify(r.picture)} lies under the controls ` +
                     JSON.stringify(r.controls));
     if (c.layout) check(r.layout === c.layout, `${what}: the controls are ${r.layout} the picture, not ${c.layout}`);
     const whole = c.scale !== 'fit';
@@ -472,6 +476,6 @@ function cleanUp() {
   for (const folder of made.splice(0)) fs.rmSync(folder, {recursive: true, force: true});
 }
 
-module.exports = {scenario, playAll, check, main, records, SAVE_NAMES};
+module.exports = {scenario, playAll, check, overlaps, main, records, SAVE_NAMES};
 
 if (require.main === module) main(CHECKS);

@@ -17,7 +17,7 @@
 'use strict';
 const b = require('./browser.js');
 const s = require('./scenario.js');
-const {scenario, check, main} = require('./page_tests.js');
+const {scenario, check, overlaps, main} = require('./page_tests.js');
 
 const UPRIGHT = {width: 390, height: 844};
 const ON_ITS_SIDE = {width: 844, height: 390};
@@ -101,9 +101,7 @@ async function controlsWhole(page, size) {
     }
     for (let i = 0; i < parts.length; i++) {
       for (let j = i + 1; j < parts.length; j++) {
-        const a = parts[i], z = parts[j];
-        if (Math.min(a.right, z.right) - Math.max(a.left, z.left) > 0.5 &&
-            Math.min(a.bottom, z.bottom) - Math.max(a.top, z.top) > 0.5) faults.push(`${a.id} lies over ${z.id}`);
+        if (overlaps(parts[i], parts[j])) faults.push(`${parts[i].id} lies over ${parts[j].id}`);
       }
     }
     if (faults.length === 0) return;

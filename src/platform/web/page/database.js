@@ -11,18 +11,14 @@ var KXDatabase = {
   NAME: '/kruxola',
   STORE: 'FILE_DATA',
   VERSION: 21,
-  early: null,  // the request made at the start: {db, error, settled, then}
+  early: null,  // the opening asked for at the start: a promise of the database
 
   // Calls done(db), or failed(error) when there is no storage to be had.
   open: function(done, failed) {
     var early = KXDatabase.early;
     if (early !== null) {
       KXDatabase.early = null;
-      if (!early.settled) {
-        early.then = function() { KXDatabase.answer(early, done, failed); };
-        return;
-      }
-      KXDatabase.answer(early, done, failed);
+      early.then(done, failed);
       return;
     }
     var request;
@@ -46,23 +42,9 @@ var KXDatabase = {
     };
   },
 
-  answer: function(early, done, failed) {
-    if (early.db !== null) done(early.db); else failed(early.error);
-  },
-
   start: function() {
-    var early = {db: null, error: null, settled: false, then: null};
-    var settle = function() {
-      early.settled = true;
-      if (early.then !== null) early.then();
-    };
-    KXDatabase.open(function(db) {
-      early.db = db;
-      settle();
-    }, function(error) {
-      early.error = error;
-      settle();
-    });
+    var early = new Promise(function(resolve, reject) { KXDatabase.open(resolve, reject); });
+    early.catch(function() { /* told to the first open() */ });
     KXDatabase.early = early;
   },
 };

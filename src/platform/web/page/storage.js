@@ -434,7 +434,6 @@ mergeInto(LibraryManager.library, {
     // at its start (fill), and its code and its first steps do not wait for
     // storage meanwhile.
     mount: function() {
-      KXStorage.install();
       FS.mkdir(KXStorage.folder);
       KXStorage.watch();
       // What begin() found out before the page's elements were there.
