@@ -103,9 +103,49 @@ function tagMatches(header, tag) {
   return header.split(',').some((t) => t.trim() === '*' || bare(t) === bare(tag));
 }
 
+// The response for a file as served (bytes, or {bytes, type}, or null).
+function answer(request, response, file, stat, served, rewritten) {
+  if (served === null) {
+    response.writeHead(404).end();
+    return;
+  }
+  const bytes = Buffer.isBuffer(served) ? served : served.bytes;
+  const ext = path.extname(file);
+  const hash = contentTag(bytes);
+  const ok = accepted(request.headers['accept-encoding']);
+  const encoding = COMPRESSED.has(ext) ? null : ok.has('br') ? 'br' : ok.has('gzip') ? 'gzip' : null;
+  // Each representation its own tag: a cache must not take the
+  // gzip body for the brotli one.
+  const tag = `"${hash}${encoding ? '-' + encoding : ''}"`;
+  const modified = new Date(Math.floor(stat.mtimeMs / 1000) * 1000);
+  const headers = {
+    'Content-Type': (!Buffer.isBuffer(served) && served.type) || TYPES[ext] || 'application/octet-stream',
+    // Kept, but asked again each time: a new version is taken at once.
+    'Cache-Control': 'no-cache',
+    'ETag': tag,
+    'Last-Modified': modified.toUTCString(),
+    'Vary': 'Accept-Encoding',
+    'X-Content-Type-Options': 'nosniff',
+  };
+  const since = Date.parse(request.headers['if-modified-since'] || '');
+  const fresh = request.headers['if-none-match'] !== undefined
+    ? tagMatches(request.headers['if-none-match'], tag)
+    : !Number.isNaN(since) && modified.getTime() <= since && !rewritten;
+  if (fresh) {
+    response.writeHead(304, headers).end();
+    return;
+  }
+  const body = encoding ? compress(bytes, encoding, hash) : bytes;
+  if (encoding) headers['Content-Encoding'] = encoding;
+  headers['Content-Length'] = body.length;
+  response.writeHead(200, headers);
+  response.end(request.method === 'HEAD' ? undefined : body);
+}
+
 // options.rewrite(name, bytes): the bytes to serve for a file (the tests put
 // a script into the page with it), {bytes, type} to serve them as another
-// type, or null for a file that is not there.
+// type, or null for a file that is not there; or a promise of one of these
+// (a file held back until the test lets it go).
 function serve(folder, port, onListening, options = {}) {
   const root = path.resolve(folder);
   const server = http.createServer((request, response) => {
@@ -136,42 +176,12 @@ function serve(folder, port, onListening, options = {}) {
           response.writeHead(404).end();
           return;
         }
-        const served = options.rewrite ? options.rewrite(name, stored) : stored;
-        if (served === null) {
-          response.writeHead(404).end();
-          return;
-        }
-        const bytes = Buffer.isBuffer(served) ? served : served.bytes;
-        const ext = path.extname(file);
-        const hash = contentTag(bytes);
-        const ok = accepted(request.headers['accept-encoding']);
-        const encoding = COMPRESSED.has(ext) ? null : ok.has('br') ? 'br' : ok.has('gzip') ? 'gzip' : null;
-        // Each representation its own tag: a cache must not take the
-        // gzip body for the brotli one.
-        const tag = `"${hash}${encoding ? '-' + encoding : ''}"`;
-        const modified = new Date(Math.floor(stat.mtimeMs / 1000) * 1000);
-        const headers = {
-          'Content-Type': (!Buffer.isBuffer(served) && served.type) || TYPES[ext] || 'application/octet-stream',
-          // Kept, but asked again each time: a new version is taken at once.
-          'Cache-Control': 'no-cache',
-          'ETag': tag,
-          'Last-Modified': modified.toUTCString(),
-          'Vary': 'Accept-Encoding',
-          'X-Content-Type-Options': 'nosniff',
-        };
-        const since = Date.parse(request.headers['if-modified-since'] || '');
-        const fresh = request.headers['if-none-match'] !== undefined
-          ? tagMatches(request.headers['if-none-match'], tag)
-          : !Number.isNaN(since) && modified.getTime() <= since && !options.rewrite;
-        if (fresh) {
-          response.writeHead(304, headers).end();
-          return;
-        }
-        const body = encoding ? compress(bytes, encoding, hash) : bytes;
-        if (encoding) headers['Content-Encoding'] = encoding;
-        headers['Content-Length'] = body.length;
-        response.writeHead(200, headers);
-        response.end(request.method === 'HEAD' ? undefined : body);
+        Promise.resolve(options.rewrite ? options.rewrite(name, stored) : stored).then(
+          (served) => answer(request, response, file, stat, served, !!options.rewrite),
+          (why) => {
+            console.error(`web_serve.js: ${name}: ${why.message}`);
+            response.writeHead(500).end();
+          });
       });
     });
   });

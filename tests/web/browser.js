@@ -159,6 +159,31 @@ function instrument(options) {
       });
     }
   }
+  // The page's first opening of its database answered only when the test
+  // says (window.__releaseOpen()): a browser slow to make it.  The making
+  // itself (the upgrade) goes on as it would.
+  if (options.holdOpen) {
+    const real = window.IDBFactory.prototype.open;
+    let first = true;
+    const waiting = [];
+    window.__openHeld = true;
+    window.__releaseOpen = () => {
+      window.__openHeld = false;
+      waiting.splice(0).forEach((answer) => answer());
+    };
+    window.IDBFactory.prototype.open = function(...args) {
+      const request = real.apply(this, args);
+      if (!first) return request;
+      first = false;
+      let handler = null;
+      Object.defineProperty(request, 'onsuccess', {configurable: true, get: () => handler, set: (f) => { handler = f; }});
+      request.addEventListener('success', (e) => {
+        const answer = () => { if (handler) handler.call(request, e); };
+        if (window.__openHeld) waiting.push(answer); else answer();
+      });
+      return request;
+    };
+  }
   if (options.blockStorage) {
     const blocked = () => { throw new DOMException('storage is blocked', 'SecurityError'); };
     Object.defineProperty(window, 'indexedDB', {get: () => ({open: blocked, deleteDatabase: blocked})});
@@ -179,6 +204,7 @@ async function openPage(browser, url, options = {}) {
     noAudio: !!options.noAudio,
     files: options.files || [],
     blockStorage: !!options.blockStorage,
+    holdOpen: !!options.holdOpen,
     persist: options.persist === undefined ? null : options.persist,
   };
   injected = `(${instrument.toString()})(${JSON.stringify(settings)});`;

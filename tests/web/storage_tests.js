@@ -14,6 +14,11 @@
 //   node storage_tests.js kept            what the page says about keeping the settings, as the browser
 //                                         answers
 //   node storage_tests.js not_an_export   files that are not a settings export: said so, nothing changed
+//   node storage_tests.js saved_while_starting
+//                                         a tab still on its way when another saves: its first program shows
+//                                         that save
+//   node storage_tests.js slow_to_make    a first visit, the database slow to be made: the title at once, what
+//                                         the game wrote meanwhile stored once it is there
 //
 // Every tab of one test shares one browser profile, as a player's tabs do.
 // Screens are compared with the headless host's, as in scenario.js.
@@ -99,6 +104,18 @@ async function settled(page, starts, what) {
       const errors = await page.evaluate(() => window.__errors || []);
       throw new Error(`${what}: the page did not settle: ${JSON.stringify(s)}; errors: ${errors.join('; ')}`);
     }
+    await b.sleep(10);
+  }
+}
+
+// Until the page has started its program number `starts` and that program
+// waits for input, whether or not what it wrote has been saved.
+async function settledBut(page, starts) {
+  const deadline = Date.now() + b.SCREEN_TIMEOUT_MS;
+  for (;;) {
+    const s = await status(page);
+    if (s.starts >= starts && s.asleep) return s;
+    if (Date.now() > deadline) throw new Error(`the page did not come to wait: ${JSON.stringify(s)}`);
     await b.sleep(10);
   }
 }
@@ -266,6 +283,69 @@ async function staleSetup(browser, url) {
   await context.close();
 }
 
+// Another tab saves while a tab is still on its way (the program's script
+// held back by the server): the new tab has read storage before that save
+// (its page's head asks at once), and its first program shows the save all
+// the same.
+async function savedWhileStarting(browser, url) {
+  const context = await browser.newContext();
+  const tabA = await newTab(context, url);
+  await settled(tabA, 1, 'tab A');
+  let release = null;
+  const held = new Promise((resolve) => { release = resolve; });
+  b.publish((name, bytes) => (name === '/kruxola.js' ? held.then(() => bytes) : bytes));
+  try {
+    const tabB = await newTab(context, url, {noNavigation: true});
+    // (Not goto: that waits for every file of the page.)
+    await tabB.evaluate((u) => { setTimeout(() => { window.location.href = u; }, 0); }, url);
+    await tabB.waitForFunction(() => {
+      const d = window.KXDatabase;
+      if (!d || !d.firstRead) return false;
+      if (!window.__firstRead) {
+        window.__firstRead = 'asked';
+        d.firstRead.then(() => { window.__firstRead = 'read'; });
+      }
+      return window.__firstRead === 'read' && !window.kruxola;
+    }, {timeout: b.SCREEN_TIMEOUT_MS});
+    await saveNames(tabA, 'old1', 'old2');
+    const saved = await stored(tabA);
+    wholeSave(saved, 'after A saved');
+    release();
+    await tabB.waitForFunction(() => window.kruxola && window.kruxola.status.presents > 0,
+                               {timeout: b.SCREEN_TIMEOUT_MS});
+    await settled(tabB, 1, 'tab B');
+    await playOn(tabB, showsSettings(saved, TWO_PLAYER_SCREEN));
+  } finally {
+    release();
+    b.publish(null);
+  }
+  await context.close();
+}
+
+// A first visit, the browser slow to make the database (the page's opening
+// of it held): the title comes all the same, since nothing can be stored
+// yet, and what the game writes meanwhile reaches storage once the
+// database is there.
+async function slowToMake(browser, url) {
+  const context = await browser.newContext();
+  const tab = await newTab(context, url, {holdOpen: true});
+  const first = await settledBut(tab, 1);
+  const held = await tab.evaluate(() => window.__openHeld);
+  check(held && first.storage === 'loading' && first.saves === 0,
+        `the title came after the database was open: ${JSON.stringify({held, ...first})}`);
+  check(first.unsaved, 'the game wrote nothing at its start: nothing shows that its writes are kept');
+  await tab.evaluate(() => window.__releaseOpen());
+  const after = await settled(tab, 1, 'the tab once its database is open');
+  check(after.saves === 1 && after.storage === 'persistent', `once the database is open: ${JSON.stringify(after)}`);
+  const folder = await inFolder(tab);
+  const saved = await stored(tab);
+  for (const n of FILES) {
+    if (folder[n] === null) continue;
+    check(saved[n] && JSON.stringify(saved[n].bytes) === JSON.stringify(folder[n]), `storage does not hold ${n}`);
+  }
+  check(FILES.some((n) => folder[n] !== null), 'the game wrote none of its files');
+  await context.close();
+}
 
 // A small seeded generator, so that a failing order can be played again
 // (STORAGE_SEED=...).
@@ -506,7 +586,8 @@ async function notAnExport(browser, url) {
 
 const CHECKS = {
   two_tabs: twoTabs, stale_setup: staleSetup, racing_saves: racingSaves, closed_in_save: closedInSave,
-  export_import: exportImport, kept, not_an_export: notAnExport,
+  export_import: exportImport, kept, not_an_export: notAnExport, saved_while_starting: savedWhileStarting,
+  slow_to_make: slowToMake,
 };
 
 main(CHECKS);

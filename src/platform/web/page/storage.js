@@ -34,10 +34,10 @@ mergeInto(LibraryManager.library, {
   $KXStorage__postset: 'KXStorage.begin();',
   $KXStorage: {
     folder: '/kruxola',
-    CHANNEL: 'kruxola-settings',
     plainName: function(name) { return /^[A-Za-z0-9][A-Za-z0-9._-]{0,63}$/.test(name); },
 
     db: null,
+    opening: null,      // while the database is being opened: who waits for it (an array)
     blockedWhy: null,   // why the storage cannot be used, once it is known
     kept: null,         // 'persistent', 'best-effort' or 'blocked'
     channel: null,
@@ -315,36 +315,35 @@ mergeInto(LibraryManager.library, {
     },
 
     // Every stored file of the folder: calls done(map of name -> record), or
-    // done(null) when storage cannot be read.
+    // done(null) when storage cannot be read.  A read asked for while the
+    // database is being opened waits for it.
     readAll: function(done) {
+      if (KXStorage.db === null && KXStorage.opening !== null) {
+        KXStorage.opening.push(function() { KXStorage.readAll(done); });
+        return;
+      }
       if (KXStorage.db === null) {
         done(null);
         return;
       }
-      var files = new Map();
-      var tx;
       try {
-        tx = KXStorage.db.transaction(KXDatabase.STORE, 'readonly');
+        KXDatabase.read(KXStorage.db, function(records) { done(KXStorage.filesOf(records)); });
       } catch (e) {
         KXStorage.db = null;
         done(null);
-        return;
       }
-      // Two requests for the whole store rather than a cursor's round trip
-      // per file: the store is shared, and a save of another tab waits for
-      // this read to end.
-      var store = tx.objectStore(KXDatabase.STORE);
-      var keys = store.getAllKeys();
-      var values = store.getAll();
-      values.onsuccess = function() {
-        for (var i = 0; i < keys.result.length; i++) {
-          var name = KXStorage.nameIn(String(keys.result[i]));
-          var r = values.result[i];
-          if (name !== null && r && r.contents && FS.isFile(r.mode)) files.set(name, r);
-        }
-      };
-      tx.oncomplete = function() { done(files); };
-      tx.onabort = function() { done(null); };
+    },
+
+    // The store's records as the folder's files (null: unreadable).
+    filesOf: function(records) {
+      if (records === null) return null;
+      var files = new Map();
+      for (var i = 0; i < records.keys.length; i++) {
+        var name = KXStorage.nameIn(String(records.keys[i]));
+        var r = records.values[i];
+        if (name !== null && r && r.contents && FS.isFile(r.mode)) files.set(name, r);
+      }
+      return files;
     },
 
     // Makes the folder what storage holds now (files this tab has changed
@@ -392,7 +391,22 @@ mergeInto(LibraryManager.library, {
       KXStorage.readThrough(function() {});
     },
 
+    // Opens the database (once at a time: whoever asks meanwhile waits for
+    // the same opening); then done().
     open: function(done) {
+      if (KXStorage.opening !== null) {
+        KXStorage.opening.push(done);
+        return;
+      }
+      KXStorage.opening = [done];
+      var opened = function() {
+        var waiting = KXStorage.opening;
+        KXStorage.opening = null;
+        if (KXStorage.started) KXStorage.settled();
+        waiting.forEach(function(then) { then(); });
+        // What the program wrote while the database was being opened.
+        if (KXStorage.db !== null && KXStorage.dirty.size > 0) KXStorage.flush();
+      };
       KXDatabase.open(function(db) {
         // The site's data cleared, or a newer page wants the database: this
         // tab lets go, and opens it again when it next needs it.
@@ -403,30 +417,38 @@ mergeInto(LibraryManager.library, {
         db.onclose = function() { if (KXStorage.db === db) KXStorage.db = null; };
         KXStorage.db = db;
         if (KXStorage.kept === null || KXStorage.kept === 'blocked') KXStorage.showKept('best-effort');
-        done();
+        opened();
       }, function(error) {
         KXStorage.blocked(error);
-        done();
+        opened();
       });
     },
 
     // As soon as the library is there: storage (asked for by database.js)
     // is read while the program's code is still being compiled, two waits
-    // of a start side by side rather than one after the other.
+    // of a start side by side rather than one after the other.  Where the
+    // browser is making the database anew, the read is done at once (empty)
+    // and the opening goes on while the program starts.
     begin: function() {
       KXStorage.install();
+      var read = KXDatabase.firstRead;
+      KXDatabase.firstRead = null;
+      var take = function(files) {
+        if (KXStorage.firstRead !== undefined) return;
+        KXStorage.firstRead = files;
+        var then = KXStorage.whenRead;
+        KXStorage.whenRead = null;
+        if (then) then();
+      };
+      if (read !== null) read.then(function(records) { take(KXStorage.filesOf(records)); });
       KXStorage.open(function() {
-        KXStorage.readAll(function(files) {
-          KXStorage.firstRead = files;
-          var then = KXStorage.whenRead;
-          KXStorage.whenRead = null;
-          if (then) then();
-        });
+        if (read === null) KXStorage.readAll(take);
       });
     },
     firstRead: undefined,  // storage as begin() read it (null: unreadable)
     whenRead: null,        // the first program start, waiting for that read
     filled: false,         // the folder has been filled from storage once
+    started: false,        // ... and the first program has started
     readAgain: false,      // another tab saved, or the page came back into view, before that
 
     // Before the first program, the page's elements all there: the folder
@@ -447,11 +469,8 @@ mergeInto(LibraryManager.library, {
     fill: function(done) {
       var filled = function() {
         KXStorage.prepared();
-        if (KXStorage.db !== null) {
-          KX.status.storage = 'persistent';
-          if (KXStorage.known.size > 0) KXStorage.askToKeep();
-          KXStorage.checkKept();
-        }
+        KXStorage.started = true;
+        KXStorage.settled();
         done();
       };
       var take = function() {
@@ -469,6 +488,15 @@ mergeInto(LibraryManager.library, {
       } else {
         take();
       }
+    },
+
+    // The first program started and the database open: the page says how
+    // the settings are kept (once).
+    settled: function() {
+      if (KXStorage.db === null || KX.status.storage === 'persistent') return;
+      KX.status.storage = 'persistent';
+      if (KXStorage.known.size > 0) KXStorage.askToKeep();
+      KXStorage.checkKept();
     },
 
     // A page that embeds the game (or a test) may put files into the
@@ -539,14 +567,11 @@ mergeInto(LibraryManager.library, {
       KXStorage.dirty = new Map();
       KXStorage.inFlight = new Set();
       KXStorage.tab = Math.random().toString(36).slice(2, 10);
-      if (typeof BroadcastChannel === 'function') {
-        try {
-          KXStorage.channel = new BroadcastChannel(KXStorage.CHANNEL);
-          KXStorage.channel.onmessage = KXStorage.heard;
-        } catch (e) {
-          KXStorage.channel = null;
-        }
-      }
+      // The channel database.js opened at the start: a save heard before
+      // now is read at the first program start.
+      KXStorage.channel = KXDatabase.channel;
+      if (KXStorage.channel !== null) KXStorage.channel.onmessage = KXStorage.heard;
+      if (KXDatabase.heard) KXStorage.readAgain = true;
       // What is written and not yet saved is saved also when the page goes
       // away mid-program; nothing else is written then.
       document.addEventListener('visibilitychange', function() {
