@@ -3,6 +3,7 @@
 // sound instrumented, and the canvas read back.
 'use strict';
 const fs = require('fs');
+const childProcess = require('child_process');
 const path = require('path');
 const engines = require('./engines.js');
 const {serve} = require('../../tools/web_serve.js');
@@ -46,6 +47,23 @@ function inject(name, stored) {
 
 function startServer(folder) {
   return new Promise((resolve) => serve(folder, 0, (server, url) => resolve({server, url}), {rewrite: inject}));
+}
+
+// The page as it is published: served by tools/web_serve.js in a process of
+// its own (a static host is no part of the browser's test process), with no
+// script of the tests' in it.  Resolves to {url, close}.
+function servePublished(folder) {
+  const server = childProcess.spawn(process.execPath, [path.join(__dirname, '../../tools/web_serve.js'), folder, '0'],
+                                    {stdio: ['ignore', 'pipe', 'inherit']});
+  return new Promise((resolve, reject) => {
+    let said = '';
+    server.stdout.on('data', (d) => {
+      said += d;
+      const m = said.match(/(http:\/\/\S+)/);
+      if (m) resolve({url: m[1], close: () => server.kill()});
+    });
+    server.on('exit', (code) => reject(new Error(`web_serve.js ended with ${code}`)));
+  });
 }
 
 // Runs in the page before any of its scripts: the wall clock frozen (when
@@ -321,6 +339,7 @@ async function pagePoint(page, x, y) {
 function sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
 
 module.exports = {
-  PALETTE, BAR_HEIGHT, SCREEN_TIMEOUT_MS, ENGINE, launch, startServer, publish, openPage, closeContext, pageErrors,
+  PALETTE, BAR_HEIGHT, SCREEN_TIMEOUT_MS, ENGINE, launch, startServer, servePublished, publish, openPage, closeContext,
+  pageErrors,
   gotoGame, canvasIndices, readPgm, describeDifference, expectCanvas, pagePoint, sleep,
 };

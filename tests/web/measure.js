@@ -233,25 +233,14 @@ async function tapToCanvas(browser, url) {
 }
 
 // Navigation start to the first picture, each load in a fresh profile, the
-// page as it is published: its own server process (a static host is no
-// part of the browser's test process), no script of the tests' in it.
+// page as it is published (browser.js: servePublished).
 async function firstFrames(browser, dir, loads) {
-  const server = childProcess.spawn(process.execPath, [path.join(__dirname, '../../tools/web_serve.js'), dir, '0'],
-                                    {stdio: ['ignore', 'pipe', 'inherit']});
+  const published = await b.servePublished(dir);
   try {
-    const url = await new Promise((resolve, reject) => {
-      let said = '';
-      server.stdout.on('data', (d) => {
-        said += d;
-        const m = said.match(/(http:\/\/\S+)/);
-        if (m) resolve(m[1]);
-      });
-      server.on('exit', (code) => reject(new Error(`web_serve.js ended with ${code}`)));
-    });
     const firsts = [];
     for (let i = 0; i < loads; i++) {
-      const {page, context} = await b.openPage(browser, url, {noNavigation: true});
-      await page.goto(url);
+      const {page, context} = await b.openPage(browser, published.url, {noNavigation: true});
+      await page.goto(published.url);
       await page.waitForFunction(() => window.kruxola && window.kruxola.status.presents > 0,
                                  {timeout: b.SCREEN_TIMEOUT_MS});
       firsts.push(await page.evaluate(() => window.kruxola.status.firstPresentAt));
@@ -259,7 +248,7 @@ async function firstFrames(browser, dir, loads) {
     }
     return firsts;
   } finally {
-    server.kill();
+    published.close();
   }
 }
 
