@@ -178,23 +178,33 @@ function instrument(options) {
     }
   }
   // The page's first opening of its database answered only when the test
-  // says (window.__releaseOpen()): a browser slow to make it.  The making
-  // itself (the upgrade) goes on as it would.
+  // says: window.__releaseOpen() (a browser slow to make it), or
+  // window.__refuseOpen() (one that makes it and then refuses it).  The
+  // making itself (the upgrade) goes on as it would.
   if (options.holdOpen) {
     const real = window.IDBFactory.prototype.open;
     let first = true;
     const waiting = [];
+    let refuse = null;
     window.__openHeld = true;
     window.__releaseOpen = () => {
       window.__openHeld = false;
       waiting.splice(0).forEach((answer) => answer());
+    };
+    window.__refuseOpen = () => {
+      window.__openHeld = false;
+      waiting.length = 0;
+      if (refuse) refuse();
     };
     window.IDBFactory.prototype.open = function(...args) {
       const request = real.apply(this, args);
       if (!first) return request;
       first = false;
       let handler = null;
+      let failed = null;
       Object.defineProperty(request, 'onsuccess', {configurable: true, get: () => handler, set: (f) => { handler = f; }});
+      Object.defineProperty(request, 'onerror', {configurable: true, get: () => failed, set: (f) => { failed = f; }});
+      refuse = () => { if (failed) failed.call(request, new Event('error')); };
       request.addEventListener('success', (e) => {
         const answer = () => { if (handler) handler.call(request, e); };
         if (window.__openHeld) waiting.push(answer); else answer();

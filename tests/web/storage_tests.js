@@ -19,6 +19,8 @@
 //                                         that save
 //   node storage_tests.js slow_to_make    a first visit, the database slow to be made: the title at once, what
 //                                         the game wrote meanwhile stored once it is there
+//   node storage_tests.js refused_after_making
+//                                         ... made and then refused: said so, the game's writes let go
 //
 // Every tab of one test shares one browser profile, as a player's tabs do.
 // Screens are compared with the headless host's, as in scenario.js.
@@ -328,12 +330,7 @@ async function savedWhileStarting(browser, url) {
 // database is there.
 async function slowToMake(browser, url) {
   const context = await browser.newContext();
-  const tab = await newTab(context, url, {holdOpen: true});
-  const first = await settledBut(tab, 1);
-  const held = await tab.evaluate(() => window.__openHeld);
-  check(held && first.storage === 'loading' && first.saves === 0,
-        `the title came after the database was open: ${JSON.stringify({held, ...first})}`);
-  check(first.unsaved, 'the game wrote nothing at its start: nothing shows that its writes are kept');
+  const tab = await startedWithOpenHeld(context, url);
   await tab.evaluate(() => window.__releaseOpen());
   const after = await settled(tab, 1, 'the tab once its database is open');
   check(after.saves === 1 && after.storage === 'persistent', `once the database is open: ${JSON.stringify(after)}`);
@@ -345,6 +342,31 @@ async function slowToMake(browser, url) {
   }
   check(FILES.some((n) => folder[n] !== null), 'the game wrote none of its files');
   await context.close();
+}
+
+// A first visit whose browser makes the database and then refuses it: the
+// page says the settings are not kept, and what the game wrote is let go
+// (the page does not go on waiting to save it).
+async function refusedAfterMaking(browser, url) {
+  const context = await browser.newContext();
+  const tab = await startedWithOpenHeld(context, url);
+  await tab.evaluate(() => window.__refuseOpen());
+  const after = await settled(tab, 1, 'the tab once its database is refused');
+  check(after.storage === 'blocked' && after.kept === 'blocked' && after.saves === 0,
+        `once the database is refused: ${JSON.stringify(after)}`);
+  await context.close();
+}
+
+// A first visit with the page's opening of its database held: its title
+// comes all the same, and the game's first writes wait to be saved.
+async function startedWithOpenHeld(context, url) {
+  const tab = await newTab(context, url, {holdOpen: true});
+  const first = await settledBut(tab, 1);
+  const held = await tab.evaluate(() => window.__openHeld);
+  check(held && first.storage === 'loading' && first.saves === 0,
+        `the title came after the database was open: ${JSON.stringify({held, ...first})}`);
+  check(first.unsaved, 'the game wrote nothing at its start: nothing shows what becomes of its writes');
+  return tab;
 }
 
 // A small seeded generator, so that a failing order can be played again
@@ -587,7 +609,7 @@ async function notAnExport(browser, url) {
 const CHECKS = {
   two_tabs: twoTabs, stale_setup: staleSetup, racing_saves: racingSaves, closed_in_save: closedInSave,
   export_import: exportImport, kept, not_an_export: notAnExport, saved_while_starting: savedWhileStarting,
-  slow_to_make: slowToMake,
+  slow_to_make: slowToMake, refused_after_making: refusedAfterMaking,
 };
 
 main(CHECKS);

@@ -404,8 +404,9 @@ mergeInto(LibraryManager.library, {
         KXStorage.opening = null;
         if (KXStorage.started) KXStorage.settled();
         waiting.forEach(function(then) { then(); });
-        // What the program wrote while the database was being opened.
-        if (KXStorage.db !== null && KXStorage.dirty.size > 0) KXStorage.flush();
+        // What the program wrote while the database was being opened: saved,
+        // or (storage refused) let go.
+        if (KXStorage.dirty.size > 0) KXStorage.flush();
       };
       KXDatabase.open(function(db) {
         // The site's data cleared, or a newer page wants the database: this
