@@ -126,6 +126,10 @@ async function playAgain(browser, url) {
 async function keys(browser, url) {
   const {page, context} = await b.openPage(browser, url, {noNavigation: true});
   await b.gotoGame(page, url + '?before');  // somewhere to go back to
+  // Left only once its first writes are saved: WebKit keeps a page left in
+  // the middle of a save in its back-forward cache with the save's
+  // transaction open, and the next page's read of storage waits behind it.
+  await page.waitForFunction(() => !window.kruxola.status.unsaved, {timeout: b.SCREEN_TIMEOUT_MS});
   await b.gotoGame(page, url);
   const historyLength = await page.evaluate(() => history.length);
   // Room to scroll, had the page let the keys scroll it.
