@@ -31,4 +31,20 @@ esac
 [ -s "$WEB_DIR/kruxola.wasm" ] || skip_or_fail "no web build in $WEB_DIR (emscripten missing?)"
 [ -d "$here/node_modules/puppeteer-core" ] || skip_or_fail "the npm packages are not installed (tests/web/setup.sh)"
 
-cd "$here" && WEB_ENGINE="$engine" exec node "$@"
+cd "$here" || exit 1
+if [ "$engine" != webkit ]; then
+    WEB_ENGINE="$engine" exec node "$@"
+fi
+# WebKit's web process now and then crashes on its own ("WebProcess CRASHED",
+# with or without a word from its graphics library): such a run says nothing
+# of the page, so it is run once more, saying so.  Any other failure stands.
+out="$(mktemp)"
+trap 'rm -f "$out"' EXIT
+WEB_ENGINE="$engine" node "$@" 2>&1 | tee "$out"
+status=${PIPESTATUS[0]}
+if [ "$status" -ne 0 ] && grep -q 'WebProcess CRASHED' "$out"; then
+    echo "run_web_test.sh: WebKit's web process crashed under the test: running it once more"
+    WEB_ENGINE="$engine" node "$@"
+    status=$?
+fi
+exit "$status"
