@@ -66,6 +66,17 @@ function servePublished(folder) {
   });
 }
 
+// Loads the page at url in a fresh profile: the time from navigation start
+// to its first picture (ms).
+async function firstPicture(browser, url) {
+  const {page, context} = await openPage(browser, url, {noNavigation: true});
+  await page.goto(url);
+  await page.waitForFunction(() => window.kruxola && window.kruxola.status.presents > 0, {timeout: SCREEN_TIMEOUT_MS});
+  const first = await page.evaluate(() => window.kruxola.status.firstPresentAt);
+  await closeContext(page, context);
+  return first;
+}
+
 // Runs in the page before any of its scripts: the wall clock frozen (when
 // asked), the sound device missing (when asked), files put into the
 // settings folder before the program starts, and every tone the page
@@ -349,7 +360,7 @@ async function pagePoint(page, x, y) {
 function sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
 
 module.exports = {
-  PALETTE, BAR_HEIGHT, SCREEN_TIMEOUT_MS, ENGINE, launch, startServer, servePublished, publish, openPage, closeContext,
+  PALETTE, BAR_HEIGHT, SCREEN_TIMEOUT_MS, ENGINE, launch, startServer, servePublished, firstPicture, publish, openPage, closeContext,
   pageErrors,
   gotoGame, canvasIndices, readPgm, describeDifference, expectCanvas, pagePoint, sleep,
 };

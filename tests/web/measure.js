@@ -238,14 +238,7 @@ async function firstFrames(browser, dir, loads) {
   const published = await b.servePublished(dir);
   try {
     const firsts = [];
-    for (let i = 0; i < loads; i++) {
-      const {page, context} = await b.openPage(browser, published.url, {noNavigation: true});
-      await page.goto(published.url);
-      await page.waitForFunction(() => window.kruxola && window.kruxola.status.presents > 0,
-                                 {timeout: b.SCREEN_TIMEOUT_MS});
-      firsts.push(await page.evaluate(() => window.kruxola.status.firstPresentAt));
-      await b.closeContext(page, context);
-    }
+    for (let i = 0; i < loads; i++) firsts.push(await b.firstPicture(browser, published.url));
     return firsts;
   } finally {
     published.close();

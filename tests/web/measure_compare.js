@@ -27,13 +27,8 @@ async function main() {
     try {
       for (let round = 0; round < loads; round++) {
         for (const build of round % 2 === 0 ? builds : [...builds].reverse()) {
-          const {page, context} = await b.openPage(browser, build.url, {noNavigation: true});
-          await page.goto(build.url);
-          await page.waitForFunction(() => window.kruxola && window.kruxola.status.presents > 0,
-                                     {timeout: b.SCREEN_TIMEOUT_MS});
-          const first = await page.evaluate(() => window.kruxola.status.firstPresentAt);
+          const first = await b.firstPicture(browser, build.url);
           if (round > 0) build.firsts.push(first);
-          await b.closeContext(page, context);
         }
       }
     } finally {

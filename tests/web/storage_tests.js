@@ -96,28 +96,17 @@ async function inFolder(page) {
 const status = (page) => page.evaluate(() => ({...window.kruxola.status, asleep: window.kruxola.asleep()}));
 
 // Until the page has started its program number `starts` (or a later one),
-// that program waits for input and nothing it wrote is unsaved.
-async function settled(page, starts, what) {
+// that program waits for input and nothing it wrote is unsaved (or, with
+// options.unsaved, whether or not it is).
+async function settled(page, starts, what, options = {}) {
   const deadline = Date.now() + b.SCREEN_TIMEOUT_MS;
   for (;;) {
     const s = await status(page);
-    if (s.starts >= starts && s.asleep && !s.unsaved) return s;
+    if (s.starts >= starts && s.asleep && (options.unsaved || !s.unsaved)) return s;
     if (Date.now() > deadline) {
       const errors = await page.evaluate(() => window.__errors || []);
       throw new Error(`${what}: the page did not settle: ${JSON.stringify(s)}; errors: ${errors.join('; ')}`);
     }
-    await b.sleep(10);
-  }
-}
-
-// Until the page has started its program number `starts` and that program
-// waits for input, whether or not what it wrote has been saved.
-async function settledBut(page, starts) {
-  const deadline = Date.now() + b.SCREEN_TIMEOUT_MS;
-  for (;;) {
-    const s = await status(page);
-    if (s.starts >= starts && s.asleep) return s;
-    if (Date.now() > deadline) throw new Error(`the page did not come to wait: ${JSON.stringify(s)}`);
     await b.sleep(10);
   }
 }
@@ -361,7 +350,7 @@ async function refusedAfterMaking(browser, url) {
 // comes all the same, and the game's first writes wait to be saved.
 async function startedWithOpenHeld(context, url) {
   const tab = await newTab(context, url, {holdOpen: true});
-  const first = await settledBut(tab, 1);
+  const first = await settled(tab, 1, 'the title, the database held', {unsaved: true});
   const held = await tab.evaluate(() => window.__openHeld);
   check(held && first.storage === 'loading' && first.saves === 0,
         `the title came after the database was open: ${JSON.stringify({held, ...first})}`);

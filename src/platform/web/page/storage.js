@@ -432,19 +432,14 @@ mergeInto(LibraryManager.library, {
     // and the opening goes on while the program starts.
     begin: function() {
       KXStorage.install();
-      var read = KXDatabase.firstRead;
-      KXDatabase.firstRead = null;
-      var take = function(files) {
-        if (KXStorage.firstRead !== undefined) return;
-        KXStorage.firstRead = files;
+      KXDatabase.firstRead.then(function(records) {
+        KXStorage.firstRead = KXStorage.filesOf(records);
         var then = KXStorage.whenRead;
         KXStorage.whenRead = null;
         if (then) then();
-      };
-      if (read !== null) read.then(function(records) { take(KXStorage.filesOf(records)); });
-      KXStorage.open(function() {
-        if (read === null) KXStorage.readAll(take);
       });
+      KXDatabase.firstRead = null;
+      KXStorage.open(function() {});
     },
     firstRead: undefined,  // storage as begin() read it (null: unreadable)
     whenRead: null,        // the first program start, waiting for that read
