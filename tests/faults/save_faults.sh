@@ -540,7 +540,12 @@ for stop in TERM HUP close; do
     if window_shown 0.4; then
         press_keys Right Down Left Down Down Down
         xdotool key Return
-        sleep 0.05
+        # The request comes once the save is under way (its first temporary
+        # is there), however slowly a loaded machine passes the key on.
+        for _ in $(seq 200); do
+            [ -z "$(temporaries_in "$slow")" ] || break
+            sleep 0.05
+        done
         if [ "$stop" = close ]; then "$E2E_TOOL" close-window KRUXOLA; else kill -s "$stop" "$program_pid"; fi
         end_status
         problem=""
